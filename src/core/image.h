@@ -1,0 +1,66 @@
+// Row addressing and ROI shapes shared by wrappers and kernels.
+//
+// Offsets are ptrdiff_t throughout: step x y overflows 32 bits long before an
+// image stops fitting in memory.
+#ifndef DERIVI6_CORE_IMAGE_H_
+#define DERIVI6_CORE_IMAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <type_traits>
+
+#include "derivi6.h"
+
+namespace derivi6 {
+
+// Row y of an image whose first ROI row starts at base.
+template <typename T>
+inline T* row(T* base, ptrdiff_t step, ptrdiff_t y) {
+  using Byte = typename std::conditional<std::is_const<T>::value, const char,
+                                         char>::type;
+  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(base) + step * y);
+}
+
+// The shape a kernel walks: `rows` rows of `width` pixels. Kernels take this
+// rather than RuxiSize so that a contiguous ROI can become one long row whose
+// length does not fit an int.
+struct Shape {
+  ptrdiff_t width;
+  ptrdiff_t height;
+};
+
+inline Shape shapeOf(RuxiSize roi) { return {roi.width, roi.height}; }
+
+// An image's step together with the bytes one ROI row of it occupies.
+struct RowLayout {
+  int step;
+  ptrdiff_t pixelBytes;  // channels x element size
+};
+
+// Walks a ROI as one long row when that visits exactly the same bytes: one
+// row already, or every image's step equals its row length. The merged length
+// is checked against ptrdiff_t; a ROI too large to merge keeps its rows.
+inline Shape mergeContiguous(RuxiSize roi,
+                             std::initializer_list<RowLayout> images) {
+  Shape shape = shapeOf(roi);
+  if (shape.height <= 1) return shape;
+  for (const RowLayout& image : images) {
+    if (ptrdiff_t{image.step} != shape.width * image.pixelBytes) return shape;
+  }
+  if (shape.width > std::numeric_limits<ptrdiff_t>::max() / shape.height) {
+    return shape;
+  }
+  return {shape.width * shape.height, 1};
+}
+
+// Clamps v into lo..hi.
+template <typename T>
+constexpr T clampTo(T v, T lo, T hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace derivi6
+
+#endif  // DERIVI6_CORE_IMAGE_H_

@@ -1,0 +1,157 @@
+// Absolute-difference kernels: 8u exactly from saturating subtracts, 32f as
+// the absolute value of the single-precision difference. A ROI whose rows
+// are back to back is walked as one long row.
+#include "kernels/absdiff.h"
+
+#include <cstddef>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kernels/absdiff.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+#include "kernels/simd-inl.h"
+
+#include "core/image.h"
+#include "kernels/absdiff_scalar.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace derivi6 {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+void AbsDiff8u(const uint8_t* src1, ptrdiff_t src1Step, const uint8_t* src2,
+               ptrdiff_t src2Step, uint8_t* dst, ptrdiff_t dstStep,
+               Shape shape) {
+  const hn::ScalableTag<uint8_t> d;
+  const size_t n = static_cast<size_t>(shape.width);
+  for (ptrdiff_t y = 0; y < shape.height; ++y) {
+    const uint8_t* a = row(src1, src1Step, y);
+    const uint8_t* b = row(src2, src2Step, y);
+    uint8_t* out = row(dst, dstStep, y);
+    ForEachVector(
+        d, n,
+        [&](size_t x) {
+          hn::StoreU(AbsDiffUnsigned(hn::LoadU(d, a + x), hn::LoadU(d, b + x)), d,
+                     out + x);
+        },
+        [&](size_t x) { out[x] = scalar::absDiff8u(a[x], b[x]); });
+  }
+}
+
+void AbsDiffConst8u(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst,
+                    ptrdiff_t dstStep, Shape shape, uint8_t k) {
+  const hn::ScalableTag<uint8_t> d;
+  const auto kv = hn::Set(d, k);
+  const size_t n = static_cast<size_t>(shape.width);
+  for (ptrdiff_t y = 0; y < shape.height; ++y) {
+    const uint8_t* a = row(src, srcStep, y);
+    uint8_t* out = row(dst, dstStep, y);
+    ForEachVector(
+        d, n,
+        [&](size_t x) {
+          hn::StoreU(AbsDiffUnsigned(hn::LoadU(d, a + x), kv), d, out + x);
+        },
+        [&](size_t x) { out[x] = scalar::absDiff8u(a[x], k); });
+  }
+}
+
+void AbsDiff32f(const float* src1, ptrdiff_t src1Step, const float* src2,
+                ptrdiff_t src2Step, float* dst, ptrdiff_t dstStep,
+                Shape shape) {
+  const hn::ScalableTag<float> d;
+  const size_t n = static_cast<size_t>(shape.width);
+  for (ptrdiff_t y = 0; y < shape.height; ++y) {
+    const float* a = row(src1, src1Step, y);
+    const float* b = row(src2, src2Step, y);
+    float* out = row(dst, dstStep, y);
+    ForEachVector(
+        d, n,
+        [&](size_t x) {
+          hn::StoreU(hn::Abs(hn::Sub(hn::LoadU(d, a + x), hn::LoadU(d, b + x))),
+                     d, out + x);
+        },
+        [&](size_t x) { out[x] = scalar::absDiff32f(a[x], b[x]); });
+  }
+}
+
+void AbsDiffConst32f(const float* src, ptrdiff_t srcStep, float* dst,
+                     ptrdiff_t dstStep, Shape shape, float k) {
+  const hn::ScalableTag<float> d;
+  const auto kv = hn::Set(d, k);
+  const size_t n = static_cast<size_t>(shape.width);
+  for (ptrdiff_t y = 0; y < shape.height; ++y) {
+    const float* a = row(src, srcStep, y);
+    float* out = row(dst, dstStep, y);
+    ForEachVector(
+        d, n,
+        [&](size_t x) {
+          hn::StoreU(hn::Abs(hn::Sub(hn::LoadU(d, a + x), kv)), d, out + x);
+        },
+        [&](size_t x) { out[x] = scalar::absDiff32f(a[x], k); });
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace derivi6
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace derivi6 {
+
+HWY_EXPORT(AbsDiff8u);
+HWY_EXPORT(AbsDiffConst8u);
+HWY_EXPORT(AbsDiff32f);
+HWY_EXPORT(AbsDiffConst32f);
+
+namespace kernels {
+
+void absDiff8u(const uint8_t* src1, int src1Step, const uint8_t* src2,
+               int src2Step, uint8_t* dst, int dstStep, RuxiSize roi) {
+  const Shape shape =
+      mergeContiguous(roi, {{src1Step, 1}, {src2Step, 1}, {dstStep, 1}});
+  HWY_DYNAMIC_DISPATCH(AbsDiff8u)(src1, src1Step, src2, src2Step, dst, dstStep,
+                                  shape);
+}
+
+void absDiffConst8u(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep,
+                    RuxiSize roi, uint8_t k) {
+  const Shape shape = mergeContiguous(roi, {{srcStep, 1}, {dstStep, 1}});
+  HWY_DYNAMIC_DISPATCH(AbsDiffConst8u)(src, srcStep, dst, dstStep, shape, k);
+}
+
+void absDiff32f(const float* src1, int src1Step, const float* src2,
+                int src2Step, float* dst, int dstStep, RuxiSize roi) {
+  const Shape shape =
+      mergeContiguous(roi, {{src1Step, 4}, {src2Step, 4}, {dstStep, 4}});
+  HWY_DYNAMIC_DISPATCH(AbsDiff32f)(src1, src1Step, src2, src2Step, dst,
+                                   dstStep, shape);
+}
+
+void absDiffConst32f(const float* src, int srcStep, float* dst, int dstStep,
+                     RuxiSize roi, float k) {
+  const Shape shape = mergeContiguous(roi, {{srcStep, 4}, {dstStep, 4}});
+  HWY_DYNAMIC_DISPATCH(AbsDiffConst32f)(src, srcStep, dst, dstStep, shape, k);
+}
+
+}  // namespace kernels
+}  // namespace derivi6
+
+extern "C" {
+
+int ownAbsDiff_8u_C1R(const Rux8u* pSrc1, int src1Step, const Rux8u* pSrc2,
+                      int src2Step, Rux8u* pDst, int dstStep,
+                      RuxiSize roiSize) {
+  derivi6::kernels::absDiff8u(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep,
+                              roiSize);
+  return 0;
+}
+
+int ownAbsDiffC_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+                       int dstStep, RuxiSize roiSize, int value) {
+  derivi6::kernels::absDiffConst8u(pSrc, srcStep, pDst, dstStep, roiSize,
+                                   static_cast<uint8_t>(value));
+  return 0;
+}
+
+}  // extern "C"
+#endif  // HWY_ONCE

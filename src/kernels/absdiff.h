@@ -1,0 +1,26 @@
+// Absolute-difference kernels. They check nothing: the caller guarantees
+// valid pointers, positive sizes and steps that cover the rows it passes.
+#ifndef DERIVI6_KERNELS_ABSDIFF_H_
+#define DERIVI6_KERNELS_ABSDIFF_H_
+
+#include <cstdint>
+
+#include "derivi6.h"
+
+namespace derivi6 {
+namespace kernels {
+
+void absDiff8u(const uint8_t* src1, int src1Step, const uint8_t* src2,
+               int src2Step, uint8_t* dst, int dstStep, RuxiSize roi);
+// k is already clamped to 0..255.
+void absDiffConst8u(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep,
+                    RuxiSize roi, uint8_t k);
+void absDiff32f(const float* src1, int src1Step, const float* src2,
+                int src2Step, float* dst, int dstStep, RuxiSize roi);
+void absDiffConst32f(const float* src, int srcStep, float* dst, int dstStep,
+                     RuxiSize roi, float k);
+
+}  // namespace kernels
+}  // namespace derivi6
+
+#endif  // DERIVI6_KERNELS_ABSDIFF_H_

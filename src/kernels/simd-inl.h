@@ -1,0 +1,51 @@
+// Vector helpers shared by the packed kernels, compiled once per SIMD target.
+//
+// Include after hwy/highway.h inside a foreach_target translation unit.
+#if defined(DERIVI6_KERNELS_SIMD_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef DERIVI6_KERNELS_SIMD_INL_H_
+#undef DERIVI6_KERNELS_SIMD_INL_H_
+#else
+#define DERIVI6_KERNELS_SIMD_INL_H_
+#endif
+
+#include <cstddef>
+
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace derivi6 {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// |a - b| for unsigned lanes: one of the two saturated differences is zero,
+// so their OR is exact. (Integer AbsDiff is missing from this Highway.)
+template <class V>
+HWY_INLINE V AbsDiffUnsigned(V a, V b) {
+  return hn::Or(hn::SaturatedSub(a, b), hn::SaturatedSub(b, a));
+}
+
+// Runs `vec(x)` for every full vector of a row of n lanes, four at a time
+// while they last, and `tail(x)` for each remaining lane, so nothing is read
+// or written past the row's end.
+template <class D, class VecBody, class TailBody>
+HWY_INLINE void ForEachVector(D d, size_t n, const VecBody& vec,
+                              const TailBody& tail) {
+  const size_t lanes = hn::Lanes(d);
+  size_t x = 0;
+  if (n >= 4 * lanes) {
+    for (; x <= n - 4 * lanes; x += 4 * lanes) {
+      vec(x);
+      vec(x + lanes);
+      vec(x + 2 * lanes);
+      vec(x + 3 * lanes);
+    }
+  }
+  for (; x + lanes <= n; x += lanes) vec(x);
+  for (; x < n; ++x) tail(x);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace derivi6
+HWY_AFTER_NAMESPACE();
+
+#endif  // DERIVI6_KERNELS_SIMD_INL_H_
