@@ -17,9 +17,12 @@ string(REPLACE "\n" ";" nm_lines "${nm_out}")
 set(exported "")
 foreach(line ${nm_lines})
   if(line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) ([^ @]+)")
-    # Skip the absolute version-node symbols the linker may add.
-    if(NOT CMAKE_MATCH_1 STREQUAL "A")
-      list(APPEND exported ${CMAKE_MATCH_2})
+    set(kind ${CMAKE_MATCH_1})
+    set(symbol ${CMAKE_MATCH_2})
+    # Skip absolute version-node symbols and AddressSanitizer's ODR
+    # indicators, which instrumentation adds beside exported globals.
+    if(NOT kind STREQUAL "A" AND NOT symbol MATCHES "^__odr_asan")
+      list(APPEND exported ${symbol})
     endif()
   endif()
 endforeach()

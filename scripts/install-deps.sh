@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages derivi6 needs, and only those missing.
+#   scripts/install-deps.sh        native build, tests, tool and benchmarks
+#   scripts/install-deps.sh m32    additionally the 32-bit x86 build
+set -euo pipefail
+
+packages=(cmake ninja-build g++ make pkg-config binutils
+          libhwy-dev libgtest-dev libbenchmark-dev libpng-dev)
+if [[ "${1:-}" == "m32" ]]; then
+  packages+=(g++-multilib libhwy-dev:i386 libgtest-dev:i386 qemu-user)
+fi
+
+installed() {
+  [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]
+}
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
+  sudo=sudo
+fi
+echo "installing: ${missing[*]}"
+if [[ "${1:-}" == "m32" ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
