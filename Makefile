@@ -3,11 +3,12 @@
 #   make test       build and run every test
 #   make test-m32   the 32-bit x86 build of the library and its tests
 #   make test-asan  the AddressSanitizer + UBSan build and its tests
+#   make test-clang the library and tests built with clang
 #   make bench      run the benchmarks
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build demo test test-m32 test-asan bench clean
+.PHONY: all deps build demo test test-m32 test-asan test-clang bench clean
 
 all: build
 
@@ -41,8 +42,15 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+test-clang:
+	@scripts/install-deps.sh clang
+	CC=clang CXX=clang++ cmake -S . -B build-clang $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DDERIVI6_BENCH=OFF
+	cmake --build build-clang -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+
 bench: build
 	@for b in build/bench/*_bench; do $$b --benchmark_min_time=0.2; done
 
 clean:
-	rm -rf build build-m32 build-asan out
+	rm -rf build build-m32 build-asan build-clang out

@@ -2,13 +2,15 @@
 # Installs the Debian packages derivi6 needs, and only those missing.
 #   scripts/install-deps.sh        native build, tests, tool and benchmarks
 #   scripts/install-deps.sh m32    additionally the 32-bit x86 build
+#   scripts/install-deps.sh clang  additionally clang
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config binutils
           libhwy-dev libgtest-dev libbenchmark-dev libpng-dev)
-if [[ "${1:-}" == "m32" ]]; then
-  packages+=(g++-multilib libhwy-dev:i386 libgtest-dev:i386 qemu-user)
-fi
+case "${1:-}" in
+  m32) packages+=(g++-multilib libhwy-dev:i386 libgtest-dev:i386 qemu-user) ;;
+  clang) packages+=(clang) ;;
+esac
 
 installed() {
   [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]
