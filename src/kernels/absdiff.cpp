@@ -19,76 +19,80 @@ namespace derivi6 {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void AbsDiff8u(const uint8_t* src1, ptrdiff_t src1Step, const uint8_t* src2,
-               ptrdiff_t src2Step, uint8_t* dst, ptrdiff_t dstStep,
-               Shape shape) {
-  const hn::ScalableTag<uint8_t> d;
+// The second operand of a difference: another image, or one value for
+// every pixel.
+template <typename T>
+struct ImageOperand {
+  const T* base;
+  ptrdiff_t step;
+  const T* rowAt(ptrdiff_t y) const { return row(base, step, y); }
+  template <class D>
+  HWY_INLINE hn::Vec<D> load(D d, const T* r, size_t x) const {
+    return hn::LoadU(d, r + x);
+  }
+  T at(const T* r, size_t x) const { return r[x]; }
+};
+
+template <typename T>
+struct ConstOperand {
+  T value;
+  const T* rowAt(ptrdiff_t) const { return nullptr; }
+  template <class D>
+  HWY_INLINE hn::Vec<D> load(D d, const T*, size_t) const {
+    return hn::Set(d, value);
+  }
+  T at(const T*, size_t) const { return value; }
+};
+
+HWY_INLINE hn::Vec<hn::ScalableTag<uint8_t>> Difference(
+    hn::Vec<hn::ScalableTag<uint8_t>> a, hn::Vec<hn::ScalableTag<uint8_t>> b) {
+  return AbsDiffUnsigned(a, b);
+}
+HWY_INLINE hn::Vec<hn::ScalableTag<float>> Difference(
+    hn::Vec<hn::ScalableTag<float>> a, hn::Vec<hn::ScalableTag<float>> b) {
+  return hn::Abs(hn::Sub(a, b));
+}
+HWY_INLINE uint8_t Difference(uint8_t a, uint8_t b) { return scalar::absDiff8u(a, b); }
+HWY_INLINE float Difference(float a, float b) { return scalar::absDiff32f(a, b); }
+
+// dst = |src - second| row by row; each element is read before the element
+// at the same place is written, so dst may be src.
+template <typename T, class Second>
+HWY_INLINE void AbsDiffRows(const T* src, ptrdiff_t srcStep, const Second& second,
+                            T* dst, ptrdiff_t dstStep, Shape shape) {
+  const hn::ScalableTag<T> d;
   const size_t n = static_cast<size_t>(shape.width);
   for (ptrdiff_t y = 0; y < shape.height; ++y) {
-    const uint8_t* a = row(src1, src1Step, y);
-    const uint8_t* b = row(src2, src2Step, y);
-    uint8_t* out = row(dst, dstStep, y);
+    const T* a = row(src, srcStep, y);
+    const T* b = second.rowAt(y);
+    T* out = row(dst, dstStep, y);
     ForEachVector(
         d, n,
         [&](size_t x) {
-          hn::StoreU(AbsDiffUnsigned(hn::LoadU(d, a + x), hn::LoadU(d, b + x)), d,
-                     out + x);
+          hn::StoreU(Difference(hn::LoadU(d, a + x), second.load(d, b, x)), d, out + x);
         },
-        [&](size_t x) { out[x] = scalar::absDiff8u(a[x], b[x]); });
+        [&](size_t x) { out[x] = Difference(a[x], second.at(b, x)); });
   }
+}
+
+void AbsDiff8u(const uint8_t* src1, ptrdiff_t src1Step, const uint8_t* src2,
+               ptrdiff_t src2Step, uint8_t* dst, ptrdiff_t dstStep, Shape shape) {
+  AbsDiffRows(src1, src1Step, ImageOperand<uint8_t>{src2, src2Step}, dst, dstStep, shape);
 }
 
 void AbsDiffConst8u(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst,
                     ptrdiff_t dstStep, Shape shape, uint8_t k) {
-  const hn::ScalableTag<uint8_t> d;
-  const auto kv = hn::Set(d, k);
-  const size_t n = static_cast<size_t>(shape.width);
-  for (ptrdiff_t y = 0; y < shape.height; ++y) {
-    const uint8_t* a = row(src, srcStep, y);
-    uint8_t* out = row(dst, dstStep, y);
-    ForEachVector(
-        d, n,
-        [&](size_t x) {
-          hn::StoreU(AbsDiffUnsigned(hn::LoadU(d, a + x), kv), d, out + x);
-        },
-        [&](size_t x) { out[x] = scalar::absDiff8u(a[x], k); });
-  }
+  AbsDiffRows(src, srcStep, ConstOperand<uint8_t>{k}, dst, dstStep, shape);
 }
 
 void AbsDiff32f(const float* src1, ptrdiff_t src1Step, const float* src2,
-                ptrdiff_t src2Step, float* dst, ptrdiff_t dstStep,
-                Shape shape) {
-  const hn::ScalableTag<float> d;
-  const size_t n = static_cast<size_t>(shape.width);
-  for (ptrdiff_t y = 0; y < shape.height; ++y) {
-    const float* a = row(src1, src1Step, y);
-    const float* b = row(src2, src2Step, y);
-    float* out = row(dst, dstStep, y);
-    ForEachVector(
-        d, n,
-        [&](size_t x) {
-          hn::StoreU(hn::Abs(hn::Sub(hn::LoadU(d, a + x), hn::LoadU(d, b + x))),
-                     d, out + x);
-        },
-        [&](size_t x) { out[x] = scalar::absDiff32f(a[x], b[x]); });
-  }
+                ptrdiff_t src2Step, float* dst, ptrdiff_t dstStep, Shape shape) {
+  AbsDiffRows(src1, src1Step, ImageOperand<float>{src2, src2Step}, dst, dstStep, shape);
 }
 
 void AbsDiffConst32f(const float* src, ptrdiff_t srcStep, float* dst,
                      ptrdiff_t dstStep, Shape shape, float k) {
-  const hn::ScalableTag<float> d;
-  const auto kv = hn::Set(d, k);
-  const size_t n = static_cast<size_t>(shape.width);
-  for (ptrdiff_t y = 0; y < shape.height; ++y) {
-    const float* a = row(src, srcStep, y);
-    float* out = row(dst, dstStep, y);
-    ForEachVector(
-        d, n,
-        [&](size_t x) {
-          hn::StoreU(hn::Abs(hn::Sub(hn::LoadU(d, a + x), kv)), d, out + x);
-        },
-        [&](size_t x) { out[x] = scalar::absDiff32f(a[x], k); });
-  }
+  AbsDiffRows(src, srcStep, ConstOperand<float>{k}, dst, dstStep, shape);
 }
 
 }  // namespace HWY_NAMESPACE
