@@ -12,8 +12,18 @@ case "${1:-}" in
   clang) packages+=(clang) ;;
 esac
 
+# A name without an architecture means the native one; with both the native
+# and the i386 package present, a bare query would print two statuses.
+native=$(dpkg --print-architecture)
 installed() {
-  [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]
+  local status
+  if [[ "$1" == *:* ]]; then
+    status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) || true
+  else
+    status=$(dpkg-query -W -f='${Status}' "$1:$native" 2>/dev/null) ||
+      status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) || true
+  fi
+  [[ "$status" == "install ok installed" ]]
 }
 
 missing=()
