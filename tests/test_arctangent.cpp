@@ -17,6 +17,8 @@ namespace {
 
 namespace arctan = derivi6::arctan;
 
+constexpr double kPi = 3.14159265358979323846;
+
 uint32_t bitsOf(float f) {
   uint32_t b;
   std::memcpy(&b, &f, 4);
@@ -107,7 +109,7 @@ TEST_P(FastArctanTest, CloseToTrueArctangent) {
   const int n = 3600;
   std::vector<float> y(n), x(n);
   for (int i = 0; i < n; ++i) {
-    const double a = (i + 0.37) * 0.1 * M_PI / 180.0;
+    const double a = (i + 0.37) * 0.1 * kPi / 180.0;
     const double r = 0.001 + (i % 17) * 37.0;
     y[i] = static_cast<float>(r * std::sin(a));
     x[i] = static_cast<float>(r * std::cos(a));
@@ -116,7 +118,7 @@ TEST_P(FastArctanTest, CloseToTrueArctangent) {
   ASSERT_EQ(ruxStatusOk, ruxibFastArctan_32f(y.data(), x.data(), out.data(), n));
   double worst = 0;
   for (int i = 0; i < n; ++i) {
-    double truth = std::atan2(double{y[i]}, double{x[i]}) * 180.0 / M_PI;
+    double truth = std::atan2(double{y[i]}, double{x[i]}) * 180.0 / kPi;
     double err = std::fabs(out[i] - truth);
     err = std::fmin(std::fmin(err, std::fabs(err - 360.0)), std::fabs(err + 360.0));
     worst = std::fmax(worst, err);

@@ -167,13 +167,13 @@ TEST(SampleLine, StatusesAndNothingWritten) {
 TEST(LineSetup, Statuses) {
   uint8_t buf[16] = {};
   derivi6::LineWalker walker;
-  EXPECT_EQ(ruxStatusNullPtr, derivi6::lineSetup(nullptr, 4, 4, 4, 1, 0, 0, 1, 1, &walker));
-  EXPECT_EQ(ruxStatusNullPtr, derivi6::lineSetup(buf, 4, 4, 4, 1, 0, 0, 1, 1, nullptr));
-  EXPECT_EQ(ruxStatusBadSize, derivi6::lineSetup(buf, 4, 0, 4, 1, 0, 0, 0, 0, &walker));
-  EXPECT_EQ(ruxStatusBadStep, derivi6::lineSetup(buf, 11, 4, 1, 3, 0, 0, 1, 0, &walker));
-  EXPECT_EQ(ruxStatusOutOfRange, derivi6::lineSetup(buf, 4, 4, 4, 1, 0, 0, 4, 0, &walker));
-  EXPECT_EQ(ruxStatusOutOfRange, derivi6::lineSetup(buf, 4, 4, 4, 1, 0, INT_MIN, 0, 0, &walker));
-  ASSERT_EQ(3, derivi6::lineSetup(buf, 4, 4, 4, 1, 3, 0, 1, 2, &walker));
+  EXPECT_EQ(ruxStatusNullPtr, derivi6::rxcvLineSetup(nullptr, 4, 4, 4, 1, 0, 0, 1, 1, &walker));
+  EXPECT_EQ(ruxStatusNullPtr, derivi6::rxcvLineSetup(buf, 4, 4, 4, 1, 0, 0, 1, 1, nullptr));
+  EXPECT_EQ(ruxStatusBadSize, derivi6::rxcvLineSetup(buf, 4, 0, 4, 1, 0, 0, 0, 0, &walker));
+  EXPECT_EQ(ruxStatusBadStep, derivi6::rxcvLineSetup(buf, 11, 4, 1, 3, 0, 0, 1, 0, &walker));
+  EXPECT_EQ(ruxStatusOutOfRange, derivi6::rxcvLineSetup(buf, 4, 4, 4, 1, 0, 0, 4, 0, &walker));
+  EXPECT_EQ(ruxStatusOutOfRange, derivi6::rxcvLineSetup(buf, 4, 4, 4, 1, 0, INT_MIN, 0, 0, &walker));
+  ASSERT_EQ(3, derivi6::rxcvLineSetup(buf, 4, 4, 4, 1, 3, 0, 1, 2, &walker));
   EXPECT_EQ(buf + 3, walker.current);
   EXPECT_EQ(2, walker.error);
   EXPECT_EQ(4, walker.errorIncrement);
@@ -187,7 +187,7 @@ TEST(LineSetup, Statuses) {
 TEST(LineSetup, HugeWidthKeepsErrorTermsExact) {
   uint8_t buf[8] = {10, 11, 12, 13, 14, 15, 16, 17};
   derivi6::LineWalker walker;
-  ASSERT_EQ(INT_MAX, derivi6::lineSetup(buf, INT_MAX, INT_MAX, 2, 1, 0, 0, INT_MAX - 1, 1,
+  ASSERT_EQ(INT_MAX, derivi6::rxcvLineSetup(buf, INT_MAX, INT_MAX, 2, 1, 0, 0, INT_MAX - 1, 1,
                                         &walker));
   EXPECT_EQ(2 * int64_t{INT_MAX - 1}, walker.errorIncrement);
   EXPECT_EQ(2, walker.errorDecrement);

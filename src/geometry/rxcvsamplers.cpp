@@ -21,7 +21,7 @@ RuxStatus sampleLine(const T* pSrc, int srcStep, RuxiSize roiSize, T* pDst,
                         sizeof(T) > 1};
   DERIVI6_RETURN_IF_FAILED(checkStandard({pSrc, pDst}, {image}, roiSize));
   LineWalker walker;
-  const int n = lineSetup(pSrc, srcStep, roiSize.width, roiSize.height,
+  const int n = rxcvLineSetup(pSrc, srcStep, roiSize.width, roiSize.height,
                           static_cast<int>(sizeof(T)) * channels, pt1.x, pt1.y,
                           pt2.x, pt2.y, &walker);
   if (n < 0) return ruxStatusError;

@@ -36,7 +36,7 @@ struct LineWalker {
 // width x height pixels of btPix bytes. Returns the number of samples
 // (max(|dx|, |dy|) + 1) or a negative status: -8 null pointer, -6 empty
 // size, -14 step shorter than a row, -11 a point outside the image.
-inline int lineSetup(const void* src, int srcStep, int width, int height, int btPix,
+inline int rxcvLineSetup(const void* src, int srcStep, int width, int height, int btPix,
                      int x1, int y1, int x2, int y2, LineWalker* walker) {
   const int bt_pix = btPix;  // the name the assertion text uses
   // clang-format off

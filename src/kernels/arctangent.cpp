@@ -15,6 +15,7 @@
 #include "kernels/arctangent.h"
 
 #include <cstddef>
+#include <limits>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/arctangent.cpp"

@@ -5,6 +5,7 @@
 // 90 degrees points down the image.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
