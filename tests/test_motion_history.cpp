@@ -75,7 +75,8 @@ TEST_P(MotionHistoryTest, MatchesReferenceAtEveryWidthAndThresholdForm) {
         GuardedImage<float> mhi(w, layout.height, 1, layout.mhiPad);
         GuardedImage<float> want(w, layout.height, 1, layout.mhiPad);
         std::mt19937 rng(w * 31 + layout.height);
-        sil.forEachElement([&](uint8_t& v) { v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng()); });
+        sil.forEachElement(
+            [&](uint8_t& v) { v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng()); });
         int i = 0;
         mhi.forEachElement([&](float& v) {
           v = (i++ % 2 == 0) ? fromBits(special[rng() % special.size()])

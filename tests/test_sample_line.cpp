@@ -146,12 +146,14 @@ TEST(SampleLine, StatusesAndNothingWritten) {
       {"zero step beats empty size", ruxStatusBadStep,
        ruxiSampleLine_8u_C1R(s, 0, {0, 0}, d.data(), o, p)},
       {"zero width", ruxStatusBadSize, ruxiSampleLine_8u_C3R(s, 15, {0, 4}, d.data(), o, o)},
-      {"negative height", ruxStatusBadSize, ruxiSampleLine_32f_C1R(fs, 20, {5, -1}, df.data(), o, o)},
+      {"negative height", ruxStatusBadSize,
+       ruxiSampleLine_32f_C1R(fs, 20, {5, -1}, df.data(), o, o)},
       {"32f step 4w + 2 before the points", ruxStatusStepNotAligned,
        ruxiSampleLine_32f_C1R(fs, 22, roi, df.data(), {-1, 0}, {9, 9})},
       {"x = width", ruxStatusError, ruxiSampleLine_8u_C1R(s, 15, roi, d.data(), o, {5, 0})},
       {"y = height", ruxStatusError, ruxiSampleLine_8u_C1R(s, 15, roi, d.data(), {0, 4}, o)},
-      {"negative coordinate", ruxStatusError, ruxiSampleLine_32f_C3R(fs, 60, roi, df.data(), {-1, 2}, p)},
+      {"negative coordinate", ruxStatusError,
+       ruxiSampleLine_32f_C3R(fs, 60, roi, df.data(), {-1, 2}, p)},
       {"C3 step 3w - 1", ruxStatusError, ruxiSampleLine_8u_C3R(s, 14, roi, d.data(), o, p)},
       {"32f step shorter than a row", ruxStatusError,
        ruxiSampleLine_32f_C1R(fs, 16, roi, df.data(), o, o)},
@@ -172,7 +174,8 @@ TEST(LineSetup, Statuses) {
   EXPECT_EQ(ruxStatusBadSize, derivi6::rxcvLineSetup(buf, 4, 0, 4, 1, 0, 0, 0, 0, &walker));
   EXPECT_EQ(ruxStatusBadStep, derivi6::rxcvLineSetup(buf, 11, 4, 1, 3, 0, 0, 1, 0, &walker));
   EXPECT_EQ(ruxStatusOutOfRange, derivi6::rxcvLineSetup(buf, 4, 4, 4, 1, 0, 0, 4, 0, &walker));
-  EXPECT_EQ(ruxStatusOutOfRange, derivi6::rxcvLineSetup(buf, 4, 4, 4, 1, 0, INT_MIN, 0, 0, &walker));
+  EXPECT_EQ(ruxStatusOutOfRange,
+            derivi6::rxcvLineSetup(buf, 4, 4, 4, 1, 0, INT_MIN, 0, 0, &walker));
   ASSERT_EQ(3, derivi6::rxcvLineSetup(buf, 4, 4, 4, 1, 3, 0, 1, 2, &walker));
   EXPECT_EQ(buf + 3, walker.current);
   EXPECT_EQ(2, walker.error);

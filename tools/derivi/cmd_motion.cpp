@@ -34,7 +34,9 @@ std::vector<Image> sampleFrames(int count) {
 float parseNumber(const std::string& text, const char* what) {
   char* end = nullptr;
   const float v = std::strtof(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0') throw UsageError(std::string("bad ") + what + ": " + text);
+  if (end == text.c_str() || *end != '\0') {
+    throw UsageError(std::string("bad ") + what + ": " + text);
+  }
   return v;
 }
 
@@ -42,7 +44,8 @@ int runMotion(const Args& argsIn) {
   Args args = argsIn;
   const std::string out = takeOption(args, "--out", "motion.png");
   const float duration = parseNumber(takeOption(args, "--duration", "5"), "duration");
-  const int threshold = static_cast<int>(parseNumber(takeOption(args, "--threshold", "30"), "threshold"));
+  const int threshold =
+      static_cast<int>(parseNumber(takeOption(args, "--threshold", "30"), "threshold"));
   std::vector<Image> frames;
   if (args.empty()) {
     frames = sampleFrames(10);
