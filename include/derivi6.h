@@ -245,6 +245,56 @@ DERIVI6_API int ownAbsDiffC_8u_C1R(const Rux8u* pSrc, int srcStep,
 
 /* @@family:motion-geometry@@ */
 
+/* ------------------------------------------------------------------------
+ * Motion history, fast arctangent and line sampling.
+ *
+ * ruxiUpdateMotionHistory_8u32f_C1IR: per pixel, a nonzero silhouette byte
+ * stamps `timestamp` into the history image; otherwise a history value below
+ * thr = timestamp - mhiDuration (rounded to float) becomes +0.0 and any other
+ * value is kept. Values are compared as sign-magnitude bit patterns: -0.0 is
+ * below +0.0, NaN patterns sort beyond the infinity of their sign. Checks:
+ * null pointer -8; negative size, silStep < width, mhiStep < 4 x width or not
+ * a multiple of 4: -6; mhiDuration < 0: -11 (NaN passes); an empty ROI
+ * returns 0 untouched. The kernel m6_rxcv... takes width, height and the bit
+ * patterns of timestamp and thr, checks nothing and returns 0.
+ *
+ * ruxibFastArctan_32f: pDst[i] = direction of (pSrcX[i], pSrcY[i]) in degrees
+ * by a quadratic approximation (error about 0.14 degrees), in about
+ * [-0.1405, 360.1405]; (0, 0) gives -0.1405 and a negative-zero y with
+ * positive x gives 360.1405. Checks: null pSrcY, pSrcX, pDst -8; len < 0 -6;
+ * len 0 writes nothing. An infinite or NaN input affects only its own result.
+ *
+ * ruxiSampleLine_...: copies the pixels of the 8-connected digital line from
+ * pt1 to pt2, both included, into the contiguous pDst, which receives
+ * max(|dx|, |dy|) + 1 pixels of all their channels. Checks: null pSrc or pDst
+ * -8; srcStep < 1 -14; width or height < 1 -6; 32f srcStep not a multiple of
+ * 4 -108; a point outside roiSize or srcStep shorter than one row: -2.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiUpdateMotionHistory_8u32f_C1IR(
+    const Rux8u* pSilhouette, int silStep, Rux32f* pMHI, int mhiStep,
+    RuxiSize roiSize, Rux32f timestamp, Rux32f mhiDuration);
+DERIVI6_API int m6_rxcvUpdateMotionHistory_8u32f_C1IR(
+    const Rux8u* pSilhouette, int silStep, Rux32f* pMHI, int mhiStep, int width,
+    int height, Rux32s timestamp, Rux32s thr);
+
+DERIVI6_API RuxStatus ruxibFastArctan_32f(const Rux32f* pSrcY,
+                                          const Rux32f* pSrcX, Rux32f* pDst,
+                                          int len);
+
+DERIVI6_API RuxStatus ruxiSampleLine_8u_C1R(const Rux8u* pSrc, int srcStep,
+                                            RuxiSize roiSize, Rux8u* pDst,
+                                            RuxiPoint pt1, RuxiPoint pt2);
+DERIVI6_API RuxStatus ruxiSampleLine_8u_C3R(const Rux8u* pSrc, int srcStep,
+                                            RuxiSize roiSize, Rux8u* pDst,
+                                            RuxiPoint pt1, RuxiPoint pt2);
+DERIVI6_API RuxStatus ruxiSampleLine_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                             RuxiSize roiSize, Rux32f* pDst,
+                                             RuxiPoint pt1, RuxiPoint pt2);
+DERIVI6_API RuxStatus ruxiSampleLine_32f_C3R(const Rux32f* pSrc, int srcStep,
+                                             RuxiSize roiSize, Rux32f* pDst,
+                                             RuxiPoint pt1, RuxiPoint pt2);
+
 #ifdef __cplusplus
 }
 #endif

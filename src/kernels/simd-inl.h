@@ -44,6 +44,15 @@ HWY_INLINE void ForEachVector(D d, size_t n, const VecBody& vec,
   for (; x < n; ++x) tail(x);
 }
 
+// Signed integer key that orders 32-bit float patterns as sign-magnitude
+// numbers: a pattern with the sign set has its magnitude bits inverted, so
+// -0.0 sorts below +0.0 (same as scalar::floatOrderKey).
+template <class V>
+HWY_INLINE V FloatOrderKey(V bits) {
+  const hn::DFromV<V> d;
+  return hn::Xor(bits, hn::And(hn::BroadcastSignBit(bits), hn::Set(d, 0x7FFFFFFF)));
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
