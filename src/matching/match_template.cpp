@@ -149,12 +149,12 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
           : 0.0;
   const TemplateTerms terms = templateTerms(M, double(n), t1, t2);
 
-  if (kRowTerms) {
-    for (ptrdiff_t r = 0; r < srcH; ++r) {
-      const T* stripRow = area.strip + r * w;
-      area.rowSums[r] = kernels::sumPixels(stripRow, w);
-      area.rowSquares[r] = kernels::crossCorr(stripRow, stripRow, w);
-    }
+  // Only the row terms the measure uses are computed and slid; the plan
+  // reserves both areas whenever either is needed.
+  for (ptrdiff_t r = 0; r < srcH && kRowTerms; ++r) {
+    const T* stripRow = area.strip + r * w;
+    if (kTerms.sums) area.rowSums[r] = kernels::sumPixels(stripRow, w);
+    if (kTerms.squares) area.rowSquares[r] = kernels::crossCorr(stripRow, stripRow, w);
   }
 
   for (ptrdiff_t x = 0; x + w <= srcW; ++x) {
@@ -169,26 +169,22 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
         const T nextLeaving = r + 1 < srcH ? *last : T{};
         const T entering = row(src, srcStep, r)[x + w - 1];
         *last = entering;
-        if (kRowTerms) {
-          const Sum<T> a = entering, b = leaving;
-          area.rowSums[r] += a - b;
-          area.rowSquares[r] += (a + b) * (a - b);
-        }
+        const Sum<T> a = entering, b = leaving;
+        if (kTerms.sums) area.rowSums[r] += a - b;
+        if (kTerms.squares) area.rowSquares[r] += (a + b) * (a - b);
         leaving = nextLeaving;
       }
     }
 
     Sum<T> s1 = 0, s2 = 0;
-    if (kRowTerms) {
-      for (ptrdiff_t j = 0; j < h; ++j) {
-        s1 += area.rowSums[j];
-        s2 += area.rowSquares[j];
-      }
+    for (ptrdiff_t j = 0; j < h; ++j) {
+      if (kTerms.sums) s1 += area.rowSums[j];
+      if (kTerms.squares) s2 += area.rowSquares[j];
     }
     for (ptrdiff_t y = 0; y < placements; ++y) {
-      if (kRowTerms && y > 0) {
-        s1 += area.rowSums[y + h - 1] - area.rowSums[y - 1];
-        s2 += area.rowSquares[y + h - 1] - area.rowSquares[y - 1];
+      if (y > 0) {
+        if (kTerms.sums) s1 += area.rowSums[y + h - 1] - area.rowSums[y - 1];
+        if (kTerms.squares) s2 += area.rowSquares[y + h - 1] - area.rowSquares[y - 1];
       }
       const T* window = base + y * w;
       area.columnK[y] = usesSquaredDifference(M)
