@@ -103,7 +103,8 @@ const MatchFn<Rux32f> kFns32f[] = {
 template <typename T>
 void runMatch(benchmark::State& state, int measure, MatchFn<T> match, int dataType, int side) {
   const int w = 640, h = 480;
-  BenchImage<T> src(w, h, 1, 1), tpl(side, side, 1, 2), dst(w - side + 1, h - side + 1, 1, 3);
+  BenchImage<T> src(w, h, 1, 1), tpl(side, side, 1, 2);
+  BenchImage<float> dst(w - side + 1, h - side + 1, 1, 3);
   // The template is a piece of the source, as in real use.
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) tpl.row(y)[x] = src.row(200 + y)[300 + x];
