@@ -32,13 +32,11 @@ void runCrossCorr(benchmark::State& state, Kernel kernel) {
     const uint64_t r = kernel(a.data(), b.data(), kKernelLength);
     benchmark::DoNotOptimize(r);
   }
-  state.counters["elements"] = benchmark::Counter(
-      kKernelLength, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["elements"] =
+      benchmark::Counter(kKernelLength, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void CrossCorr_8u_1024(benchmark::State& state) {
-  runCrossCorr(state, m6_rxcvCrossCorr_8u_C1);
-}
+void CrossCorr_8u_1024(benchmark::State& state) { runCrossCorr(state, m6_rxcvCrossCorr_8u_C1); }
 
 void CrossCorr_8u_1024_ScalarTarget(benchmark::State& state) {
   TargetScope scalar(HWY_SCALAR);
@@ -61,17 +59,16 @@ uint64_t scalarLoop(const uint8_t* a, const uint8_t* b, int n) {
   return total;
 }
 #else
-__attribute__((noinline, optimize("no-tree-vectorize"))) uint64_t scalarLoop(
-    const uint8_t* a, const uint8_t* b, int n) {
+__attribute__((noinline, optimize("no-tree-vectorize"))) uint64_t scalarLoop(const uint8_t* a,
+                                                                             const uint8_t* b,
+                                                                             int n) {
   uint64_t total = 0;
   for (int i = 0; i < n; ++i) total += uint32_t{a[i]} * uint32_t{b[i]};
   return total;
 }
 #endif
 
-void CrossCorr_8u_1024_ScalarLoop(benchmark::State& state) {
-  runCrossCorr(state, scalarLoop);
-}
+void CrossCorr_8u_1024_ScalarLoop(benchmark::State& state) { runCrossCorr(state, scalarLoop); }
 
 BENCHMARK(CrossCorr_8u_1024);
 BENCHMARK(CrossCorr_8u_1024_ScalarTarget);
@@ -85,8 +82,8 @@ using MatchFn = RuxStatus (*)(const T*, int, RuxiSize, const T*, int, RuxiSize, 
                               Rux8u*);
 using SizeFn = RuxStatus (*)(RuxiSize, RuxiSize, int, int*);
 
-const char* const kMeasureNames[] = {"SqDiff", "SqDiffNormed", "Corr",
-                                     "CorrNormed", "Coeff", "CoeffNormed"};
+const char* const kMeasureNames[] = {"SqDiff",     "SqDiffNormed", "Corr",
+                                     "CorrNormed", "Coeff",        "CoeffNormed"};
 const SizeFn kSizeFns[] = {
     ruxiMatchTemplateGetBufSize_SqDiff, ruxiMatchTemplateGetBufSize_SqDiffNormed,
     ruxiMatchTemplateGetBufSize_Corr,   ruxiMatchTemplateGetBufSize_CorrNormed,
@@ -129,18 +126,16 @@ void runMatch(benchmark::State& state, int measure, MatchFn<T> match, int dataTy
 const bool kRegistered = [] {
   for (int side : {8, 16, 32, 64}) {
     for (int m = 0; m < 6; ++m) {
-      const std::string suffix = std::string(kMeasureNames[m]) + "/640x480/tpl" +
-                                 std::to_string(side);
-      benchmark::RegisterBenchmark(("Match_8u_" + suffix).c_str(),
-                                   [=](benchmark::State& s) {
-                                     runMatch<Rux8u>(s, m, kFns8u[m], ruxType8u, side);
-                                   })
+      const std::string suffix =
+          std::string(kMeasureNames[m]) + "/640x480/tpl" + std::to_string(side);
+      benchmark::RegisterBenchmark(
+          ("Match_8u_" + suffix).c_str(),
+          [=](benchmark::State& s) { runMatch<Rux8u>(s, m, kFns8u[m], ruxType8u, side); })
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
-      benchmark::RegisterBenchmark(("Match_32f_" + suffix).c_str(),
-                                   [=](benchmark::State& s) {
-                                     runMatch<Rux32f>(s, m, kFns32f[m], ruxType32f, side);
-                                   })
+      benchmark::RegisterBenchmark(
+          ("Match_32f_" + suffix).c_str(),
+          [=](benchmark::State& s) { runMatch<Rux32f>(s, m, kFns32f[m], ruxType32f, side); })
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }

@@ -26,9 +26,8 @@ namespace matching = derivi6::matching;
 
 // Lengths around every vector width (8 to 64 lanes of 8 or 16 bits), the
 // 16 float partial sums and the chunk at which 32-bit lane sums are flushed.
-const int kLengths[] = {0,   1,   7,   8,   15,  16,   17,    31,    32,
-                        33,  63,  64,  65,  127, 128,  129,   1000,  16383,
-                        16384, 16385, 40000};
+const int kLengths[] = {0,  1,  7,   8,   15,  16,   17,    31,    32,    33,   63,
+                        64, 65, 127, 128, 129, 1000, 16383, 16384, 16385, 40000};
 
 template <typename T>
 std::vector<T> randomVector(size_t n, uint32_t seed) {
@@ -63,8 +62,7 @@ TEST_P(BlockKernelTest, MatchPlainLoopsAtEveryLength) {
       const Rux8s *sa = s1.data() + offset, *sb = s2.data() + offset;
       const Rux32f *fa = f1.data() + offset, *fb = f2.data() + offset;
 
-      EXPECT_EQ(static_cast<uint32_t>(scalar::sumPixels(ua, len)),
-                m6_rxcvSumPixels_8u_C1(ua, len));
+      EXPECT_EQ(static_cast<uint32_t>(scalar::sumPixels(ua, len)), m6_rxcvSumPixels_8u_C1(ua, len));
       EXPECT_EQ(scalar::sumPixels(sa, len), m6_rxcvSumPixels_8s_C1(sa, len));
       EXPECT_EQ(static_cast<uint64_t>(scalar::cmpBlocksL2(ua, ub, len)),
                 m6_rxcvCmpBlocksL2_8u_C1(ua, ub, len));
@@ -130,10 +128,10 @@ using MatchFn = RuxStatus (*)(const T*, int, RuxiSize, const T*, int, RuxiSize, 
                               Rux8u*);
 using SizeFn = RuxStatus (*)(RuxiSize, RuxiSize, int, int*);
 
-const Measure kMeasures[] = {Measure::SqDiff, Measure::SqDiffNormed, Measure::Corr,
-                             Measure::CorrNormed, Measure::Coeff, Measure::CoeffNormed};
-const char* const kMeasureNames[] = {"SqDiff", "SqDiffNormed", "Corr",
-                                     "CorrNormed", "Coeff", "CoeffNormed"};
+const Measure kMeasures[] = {Measure::SqDiff,     Measure::SqDiffNormed, Measure::Corr,
+                             Measure::CorrNormed, Measure::Coeff,        Measure::CoeffNormed};
+const char* const kMeasureNames[] = {"SqDiff",     "SqDiffNormed", "Corr",
+                                     "CorrNormed", "Coeff",        "CoeffNormed"};
 const SizeFn kSizeFns[] = {
     ruxiMatchTemplateGetBufSize_SqDiff, ruxiMatchTemplateGetBufSize_SqDiffNormed,
     ruxiMatchTemplateGetBufSize_Corr,   ruxiMatchTemplateGetBufSize_CorrNormed,
@@ -177,9 +175,8 @@ class GuardedBuffer {
     for (size_t i = 0; i < bytes_.size(); ++i) {
       const bool inside = i >= size_t(offset_) && i < size_t(offset_ + size_);
       if (!inside && bytes_[i] != 0x5A) {
-        return ::testing::AssertionFailure()
-               << "work buffer written outside its " << size_ << " bytes at "
-               << static_cast<long>(i) - offset_;
+        return ::testing::AssertionFailure() << "work buffer written outside its " << size_
+                                             << " bytes at " << static_cast<long>(i) - offset_;
       }
     }
     return ::testing::AssertionSuccess();
@@ -218,12 +215,24 @@ std::vector<float> referenceScores(Measure m, const GuardedImage<T>& src,
       const double s2 = double(scalar::crossCorr(window.data(), window.data(), n));
       float r = 0;
       switch (m) {
-        case Measure::SqDiff: r = matching::score<Measure::SqDiff>(k, s1, s2, terms); break;
-        case Measure::SqDiffNormed: r = matching::score<Measure::SqDiffNormed>(k, s1, s2, terms); break;
-        case Measure::Corr: r = matching::score<Measure::Corr>(k, s1, s2, terms); break;
-        case Measure::CorrNormed: r = matching::score<Measure::CorrNormed>(k, s1, s2, terms); break;
-        case Measure::Coeff: r = matching::score<Measure::Coeff>(k, s1, s2, terms); break;
-        case Measure::CoeffNormed: r = matching::score<Measure::CoeffNormed>(k, s1, s2, terms); break;
+        case Measure::SqDiff:
+          r = matching::score<Measure::SqDiff>(k, s1, s2, terms);
+          break;
+        case Measure::SqDiffNormed:
+          r = matching::score<Measure::SqDiffNormed>(k, s1, s2, terms);
+          break;
+        case Measure::Corr:
+          r = matching::score<Measure::Corr>(k, s1, s2, terms);
+          break;
+        case Measure::CorrNormed:
+          r = matching::score<Measure::CorrNormed>(k, s1, s2, terms);
+          break;
+        case Measure::Coeff:
+          r = matching::score<Measure::Coeff>(k, s1, s2, terms);
+          break;
+        case Measure::CoeffNormed:
+          r = matching::score<Measure::CoeffNormed>(k, s1, s2, terms);
+          break;
       }
       out.push_back(r);
     }
@@ -255,7 +264,7 @@ struct Shape {
 };
 // Wide and tall templates, a 1 x 1 template and result, single rows and
 // columns, and widths across the vector lengths of the kernels.
-const Shape kShapes[] = {{37, 23, 5, 4}, {9, 7, 9, 7},  {20, 6, 1, 1}, {70, 5, 33, 1},
+const Shape kShapes[] = {{37, 23, 5, 4}, {9, 7, 9, 7},   {20, 6, 1, 1},  {70, 5, 33, 1},
                          {6, 40, 1, 13}, {48, 9, 17, 3}, {12, 12, 4, 11}};
 
 class MatchTemplateTest : public derivi6_test::PerTarget {};
@@ -271,8 +280,8 @@ void expectExactMatches() {
     src.snapshot();
     tpl.snapshot();
     for (int m = 0; m < 6; ++m) {
-      SCOPED_TRACE(::testing::Message() << kMeasureNames[m] << " source " << s.srcW << "x"
-                                        << s.srcH << " template " << s.tplW << "x" << s.tplH);
+      SCOPED_TRACE(::testing::Message() << kMeasureNames[m] << " source " << s.srcW << "x" << s.srcH
+                                        << " template " << s.tplW << "x" << s.tplH);
       const GuardedImage<float> dst = runMatch(m, src, tpl, (m * 7) % 32);
       const std::vector<float> want = referenceScores(kMeasures[m], src, tpl);
       for (int y = 0, i = 0; y < dst.height(); ++y) {
@@ -300,14 +309,13 @@ TEST_P(MatchTemplateTest, FloatMeasuresFollowReference) {
     src.fillRandom(s.srcW + s.srcH, -100.0, 100.0);
     tpl.fillRandom(s.tplW + s.tplH, -100.0, 100.0);
     for (int m = 0; m < 6; ++m) {
-      SCOPED_TRACE(::testing::Message() << kMeasureNames[m] << " source " << s.srcW << "x"
-                                        << s.srcH << " template " << s.tplW << "x" << s.tplH);
+      SCOPED_TRACE(::testing::Message() << kMeasureNames[m] << " source " << s.srcW << "x" << s.srcH
+                                        << " template " << s.tplW << "x" << s.tplH);
       const GuardedImage<float> dst = runMatch(m, src, tpl, 3);
       const std::vector<float> want = referenceScores(kMeasures[m], src, tpl);
       const bool exact = kMeasures[m] == Measure::SqDiff || kMeasures[m] == Measure::Corr;
       // Coeff subtracts S1 T1 / N, whose magnitude bounds the rounding.
-      const double scale = kMeasures[m] == Measure::Coeff ? 100.0 * 100.0 * s.tplW * s.tplH
-                                                          : 1.0;
+      const double scale = kMeasures[m] == Measure::Coeff ? 100.0 * 100.0 * s.tplW * s.tplH : 1.0;
       for (int y = 0, i = 0; y < dst.height(); ++y) {
         for (int x = 0; x < dst.width(); ++x, ++i) {
           if (exact) {
@@ -396,8 +404,8 @@ TEST(MatchTemplateLayout, ResultsIndependentOfSteps) {
 // ------------------------------------------------- normalisation at extremes
 
 TEST(ReciprocalSqrt, AccurateOverTheWholeRange) {
-  for (double v : {1.1920928955078125e-07, 1e-30, 0.25, 1.0, 2.0, 3.0, 12345.678, 6.5e4 * 1e9,
-                   1e30, 3.0e38, double{FLT_MAX}}) {
+  for (double v : {1.1920928955078125e-07, 1e-30, 0.25, 1.0, 2.0, 3.0, 12345.678, 6.5e4 * 1e9, 1e30,
+                   3.0e38, double{FLT_MAX}}) {
     const double want = 1.0 / std::sqrt(v);
     EXPECT_NEAR(want, matching::reciprocalSqrt(v), 1e-15 * want) << v;
   }
@@ -487,8 +495,8 @@ TEST(MatchTemplateBufferSize, FailuresClearTheResult) {
   }
   // Below the limit still fits: an 8u strip of 2^20 rows of 2^10 bytes.
   int size = 0;
-  EXPECT_EQ(ruxStatusOk, ruxiMatchTemplateGetBufSize_Corr({1 << 10, 1 << 20}, {1 << 10, 1},
-                                                          ruxType8u, &size));
+  EXPECT_EQ(ruxStatusOk,
+            ruxiMatchTemplateGetBufSize_Corr({1 << 10, 1 << 20}, {1 << 10, 1}, ruxType8u, &size));
   EXPECT_GT(size, (1 << 30) + (1 << 10));
 }
 
@@ -518,9 +526,12 @@ TEST(MatchTemplateChecks, OrderOfChecks) {
   const Case cases[] = {
       {"null source beats bad size", ruxStatusNullPtr,
        sq8u(nullptr, ss, {0, 0}, tpl.data(), ts, T, dst.data(), ds, buf)},
-      {"null template", ruxStatusNullPtr, sq8u(src.data(), ss, S, nullptr, ts, T, dst.data(), ds, buf)},
-      {"null result", ruxStatusNullPtr, sq8u(src.data(), ss, S, tpl.data(), ts, T, nullptr, ds, buf)},
-      {"null buffer", ruxStatusNullPtr, sq8u(src.data(), ss, S, tpl.data(), ts, T, dst.data(), ds, nullptr)},
+      {"null template", ruxStatusNullPtr,
+       sq8u(src.data(), ss, S, nullptr, ts, T, dst.data(), ds, buf)},
+      {"null result", ruxStatusNullPtr,
+       sq8u(src.data(), ss, S, tpl.data(), ts, T, nullptr, ds, buf)},
+      {"null buffer", ruxStatusNullPtr,
+       sq8u(src.data(), ss, S, tpl.data(), ts, T, dst.data(), ds, nullptr)},
       {"template width 0 beats zero steps", ruxStatusBadSize, cn32f(0, S, 0, {0, 2}, 0)},
       {"template height 0", ruxStatusBadSize, cn32f(fss, S, fts, {3, 0}, ds)},
       {"template wider than source", ruxStatusBadSize, cn32f(fss, {2, 8}, fts, T, ds)},
@@ -536,8 +547,8 @@ TEST(MatchTemplateChecks, OrderOfChecks) {
       // The sizes pass every other check but no buffer can be described: the
       // call fails before touching memory.
       {"buffer size beyond 2^31", ruxStatusBadSize,
-       sq8u(src.data(), 1 << 12, {1 << 12, 1 << 20}, tpl.data(), 1 << 11, {1 << 11, 1},
-            dst.data(), 1 << 14, buf)},
+       sq8u(src.data(), 1 << 12, {1 << 12, 1 << 20}, tpl.data(), 1 << 11, {1 << 11, 1}, dst.data(),
+            1 << 14, buf)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, c.got) << c.what;
   EXPECT_TRUE(dst.unchanged());
@@ -546,7 +557,7 @@ TEST(MatchTemplateChecks, OrderOfChecks) {
   GuardedImage<uint8_t> oddSrc(10, 8, 1, 3), oddTpl(3, 2, 1, 0);
   GuardedImage<float> tightDst(8, 7, 1, 0);
   EXPECT_EQ(ruxStatusOk, ruxiMatchTemplate_SqDiff_8u32f_C1R(oddSrc.data(), 13, S, oddTpl.data(), 3,
-                                                           T, tightDst.data(), 32, buf));
+                                                            T, tightDst.data(), 32, buf));
   EXPECT_TRUE(tightDst.guardsIntact());
 }
 

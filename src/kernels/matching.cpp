@@ -14,12 +14,11 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/matching.cpp"
+#include "derivi6.h"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
-#include "kernels/simd-inl.h"
-
-#include "derivi6.h"
 #include "kernels/matching_scalar.h"
+#include "kernels/simd-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace derivi6 {
@@ -81,9 +80,8 @@ struct CmpBlocksL2Step {
 
 template <typename T8>
 int64_t CrossCorr8(const T8* a, const T8* b, size_t n) {
-  return PairSum8(a, b, n, CrossCorrStep(), [](T8 x, T8 y) {
-    return int64_t{int32_t{x} * int32_t{y}};
-  });
+  return PairSum8(a, b, n, CrossCorrStep(),
+                  [](T8 x, T8 y) { return int64_t{int32_t{x} * int32_t{y}}; });
 }
 
 template <typename T8>
@@ -136,7 +134,8 @@ int64_t SumPixels8u(const uint8_t* p, size_t n) {
 }
 
 int64_t SumPixels8s(const int8_t* p, size_t n) {
-  const uint64_t biased = SumBytes(reinterpret_cast<const uint8_t*>(p), n, 0x80);
+  const uint64_t biased =
+      SumBytes(reinterpret_cast<const uint8_t*>(p), n, 0x80);
   return static_cast<int64_t>(biased) - 128 * static_cast<int64_t>(n);
 }
 
@@ -183,7 +182,8 @@ double CmpBlocksL2_32f(const float* a, const float* b, size_t n) {
   return FloatSum(
       n,
       [&](auto dd, size_t i) {
-        const auto d = hn::Sub(LoadAsDouble(dd, a + i), LoadAsDouble(dd, b + i));
+        const auto d =
+            hn::Sub(LoadAsDouble(dd, a + i), LoadAsDouble(dd, b + i));
         return hn::Mul(d, d);
       },
       [&](size_t i) { return scalar::cmpBlocksL2Term(a[i], b[i]); });
@@ -218,7 +218,9 @@ HWY_EXPORT(CrossCorr32f);
 namespace kernels {
 namespace {
 // A negative length reads nothing, like a length of 0.
-size_t lengthOf(ptrdiff_t len) { return len > 0 ? static_cast<size_t>(len) : 0; }
+size_t lengthOf(ptrdiff_t len) {
+  return len > 0 ? static_cast<size_t>(len) : 0;
+}
 }  // namespace
 
 int64_t sumPixels(const uint8_t* p, ptrdiff_t len) {

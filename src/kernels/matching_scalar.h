@@ -72,11 +72,13 @@ inline double cmpBlocksL2Term(float a, float b) {
 }
 
 inline double cmpBlocksL2(const float* a, const float* b, ptrdiff_t len) {
-  return floatSum(len, [&](ptrdiff_t i) { return cmpBlocksL2Term(a[i], b[i]); });
+  return floatSum(len,
+                  [&](ptrdiff_t i) { return cmpBlocksL2Term(a[i], b[i]); });
 }
 
 inline double crossCorr(const float* a, const float* b, ptrdiff_t len) {
-  return floatSum(len, [&](ptrdiff_t i) { return double{a[i]} * double{b[i]}; });
+  return floatSum(len,
+                  [&](ptrdiff_t i) { return double{a[i]} * double{b[i]}; });
 }
 
 }  // namespace scalar

@@ -60,8 +60,9 @@ bool planBuffer(RuxiSize src, RuxiSize tpl, size_t elemSize, Measure m,
   const uint64_t total =
       templateCopy + strip + columnK + 2 * rowSums + windowSums + 32;
   if (total > kMaxBufferBytes) return false;
-  *plan = {size_t(templateCopy), size_t(strip), size_t(columnK),
-           size_t(rowSums), size_t(rowSums), size_t(windowSums), size_t(total)};
+  *plan = {size_t(templateCopy), size_t(strip),   size_t(columnK),
+           size_t(rowSums),      size_t(rowSums), size_t(windowSums),
+           size_t(total)};
   return true;
 }
 
@@ -119,7 +120,8 @@ Areas<T> carve(uint8_t* buffer, const BufferPlan& plan, MeasureTerms terms,
   areas.rowSquares = reinterpret_cast<Sum<T>*>(take(plan.rowSquares));
   Sum<T>* window = reinterpret_cast<Sum<T>*>(take(plan.windowSums));
   areas.windowS1 = terms.sums ? window : nullptr;
-  areas.windowS2 = terms.squares ? window + (terms.sums ? placements : 0) : nullptr;
+  areas.windowS2 =
+      terms.squares ? window + (terms.sums ? placements : 0) : nullptr;
   return areas;
 }
 
@@ -136,13 +138,16 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
   const Areas<T> area = carve<T>(buffer, plan, kTerms, size_t(placements));
 
   for (ptrdiff_t r = 0; r < h; ++r) {
-    std::memcpy(area.templateCopy + r * w, row(tpl, tplStep, r), size_t(w) * sizeof(T));
+    std::memcpy(area.templateCopy + r * w, row(tpl, tplStep, r),
+                size_t(w) * sizeof(T));
   }
   for (ptrdiff_t r = 0; r < srcH; ++r) {
-    std::memcpy(area.strip + r * w, row(src, srcStep, r), size_t(w) * sizeof(T));
+    std::memcpy(area.strip + r * w, row(src, srcStep, r),
+                size_t(w) * sizeof(T));
   }
 
-  const double t1 = kTerms.sums ? double(kernels::sumPixels(area.templateCopy, n)) : 0.0;
+  const double t1 =
+      kTerms.sums ? double(kernels::sumPixels(area.templateCopy, n)) : 0.0;
   const double t2 =
       kTerms.squares
           ? double(kernels::crossCorr(area.templateCopy, area.templateCopy, n))
@@ -154,7 +159,8 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
   for (ptrdiff_t r = 0; r < srcH && kRowTerms; ++r) {
     const T* stripRow = area.strip + r * w;
     if (kTerms.sums) area.rowSums[r] = kernels::sumPixels(stripRow, w);
-    if (kTerms.squares) area.rowSquares[r] = kernels::crossCorr(stripRow, stripRow, w);
+    if (kTerms.squares)
+      area.rowSquares[r] = kernels::crossCorr(stripRow, stripRow, w);
   }
 
   for (ptrdiff_t x = 0; x + w <= srcW; ++x) {
@@ -184,7 +190,8 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
     for (ptrdiff_t y = 0; y < placements; ++y) {
       if (y > 0) {
         if (kTerms.sums) s1 += area.rowSums[y + h - 1] - area.rowSums[y - 1];
-        if (kTerms.squares) s2 += area.rowSquares[y + h - 1] - area.rowSquares[y - 1];
+        if (kTerms.squares)
+          s2 += area.rowSquares[y + h - 1] - area.rowSquares[y - 1];
       }
       const T* window = base + y * w;
       area.columnK[y] = usesSquaredDifference(M)
@@ -196,7 +203,8 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
     for (ptrdiff_t y = 0; y < placements; ++y) {
       const double ws1 = kTerms.sums ? double(area.windowS1[y]) : 0.0;
       const double ws2 = kTerms.squares ? double(area.windowS2[y]) : 0.0;
-      row(dst, dstStep, y)[x] = score<M>(double(area.columnK[y]), ws1, ws2, terms);
+      row(dst, dstStep, y)[x] =
+          score<M>(double(area.columnK[y]), ws1, ws2, terms);
     }
   }
 }
@@ -215,13 +223,14 @@ RuxStatus matchTemplate(const T* pSrc, int srcStep, RuxiSize srcRoiSize,
   DERIVI6_RETURN_IF_FAILED(
       checkStepsFitRow({dst}, resultSize(srcRoiSize, tplRoiSize)));
   // Misaligned steps are reported as bad steps by this family.
-  if (checkStepsAligned({tpl, src, dst}) != ruxStatusOk) return ruxStatusBadStep;
+  if (checkStepsAligned({tpl, src, dst}) != ruxStatusOk)
+    return ruxStatusBadStep;
   BufferPlan plan;
   if (!planBuffer(srcRoiSize, tplRoiSize, sizeof(T), M, &plan)) {
     return ruxStatusBadSize;
   }
-  matchColumns<T, M>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                     pDst, dstStep, pBuffer, plan);
+  matchColumns<T, M>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize, pDst,
+                     dstStep, pBuffer, plan);
   return ruxStatusOk;
 }
 
@@ -235,9 +244,14 @@ RuxStatus getBufSize(Measure m, RuxiSize srcRoiSize, RuxiSize tplRoiSize,
   size_t elemSize;
   switch (dataType) {
     case ruxType8u:
-    case ruxType8s: elemSize = 1; break;
-    case ruxType32f: elemSize = 4; break;
-    default: return ruxStatusUnsupported;
+    case ruxType8s:
+      elemSize = 1;
+      break;
+    case ruxType32f:
+      elemSize = 4;
+      break;
+    default:
+      return ruxStatusUnsupported;
   }
   BufferPlan plan;
   if (!planBuffer(srcRoiSize, tplRoiSize, elemSize, m, &plan)) {
@@ -251,144 +265,206 @@ RuxStatus getBufSize(Measure m, RuxiSize srcRoiSize, RuxiSize tplRoiSize,
 }  // namespace matching
 }  // namespace derivi6
 
-using derivi6::matching::Measure;
 using derivi6::matching::getBufSize;
 using derivi6::matching::matchTemplate;
+using derivi6::matching::Measure;
 
 extern "C" {
 
-RuxStatus ruxiMatchTemplateGetBufSize_SqDiff(RuxiSize srcRoiSize, RuxiSize tplRoiSize,
-                                             int dataType, int* pBufferSize) {
-  return getBufSize(Measure::SqDiff, srcRoiSize, tplRoiSize, dataType, pBufferSize);
+RuxStatus ruxiMatchTemplateGetBufSize_SqDiff(RuxiSize srcRoiSize,
+                                             RuxiSize tplRoiSize, int dataType,
+                                             int* pBufferSize) {
+  return getBufSize(Measure::SqDiff, srcRoiSize, tplRoiSize, dataType,
+                    pBufferSize);
 }
-RuxStatus ruxiMatchTemplateGetBufSize_SqDiffNormed(RuxiSize srcRoiSize, RuxiSize tplRoiSize,
-                                                   int dataType, int* pBufferSize) {
-  return getBufSize(Measure::SqDiffNormed, srcRoiSize, tplRoiSize, dataType, pBufferSize);
+RuxStatus ruxiMatchTemplateGetBufSize_SqDiffNormed(RuxiSize srcRoiSize,
+                                                   RuxiSize tplRoiSize,
+                                                   int dataType,
+                                                   int* pBufferSize) {
+  return getBufSize(Measure::SqDiffNormed, srcRoiSize, tplRoiSize, dataType,
+                    pBufferSize);
 }
-RuxStatus ruxiMatchTemplateGetBufSize_Corr(RuxiSize srcRoiSize, RuxiSize tplRoiSize,
-                                           int dataType, int* pBufferSize) {
-  return getBufSize(Measure::Corr, srcRoiSize, tplRoiSize, dataType, pBufferSize);
+RuxStatus ruxiMatchTemplateGetBufSize_Corr(RuxiSize srcRoiSize,
+                                           RuxiSize tplRoiSize, int dataType,
+                                           int* pBufferSize) {
+  return getBufSize(Measure::Corr, srcRoiSize, tplRoiSize, dataType,
+                    pBufferSize);
 }
-RuxStatus ruxiMatchTemplateGetBufSize_CorrNormed(RuxiSize srcRoiSize, RuxiSize tplRoiSize,
-                                                 int dataType, int* pBufferSize) {
-  return getBufSize(Measure::CorrNormed, srcRoiSize, tplRoiSize, dataType, pBufferSize);
+RuxStatus ruxiMatchTemplateGetBufSize_CorrNormed(RuxiSize srcRoiSize,
+                                                 RuxiSize tplRoiSize,
+                                                 int dataType,
+                                                 int* pBufferSize) {
+  return getBufSize(Measure::CorrNormed, srcRoiSize, tplRoiSize, dataType,
+                    pBufferSize);
 }
-RuxStatus ruxiMatchTemplateGetBufSize_Coeff(RuxiSize srcRoiSize, RuxiSize tplRoiSize,
-                                            int dataType, int* pBufferSize) {
-  return getBufSize(Measure::Coeff, srcRoiSize, tplRoiSize, dataType, pBufferSize);
+RuxStatus ruxiMatchTemplateGetBufSize_Coeff(RuxiSize srcRoiSize,
+                                            RuxiSize tplRoiSize, int dataType,
+                                            int* pBufferSize) {
+  return getBufSize(Measure::Coeff, srcRoiSize, tplRoiSize, dataType,
+                    pBufferSize);
 }
-RuxStatus ruxiMatchTemplateGetBufSize_CoeffNormed(RuxiSize srcRoiSize, RuxiSize tplRoiSize,
-                                                  int dataType, int* pBufferSize) {
-  return getBufSize(Measure::CoeffNormed, srcRoiSize, tplRoiSize, dataType, pBufferSize);
+RuxStatus ruxiMatchTemplateGetBufSize_CoeffNormed(RuxiSize srcRoiSize,
+                                                  RuxiSize tplRoiSize,
+                                                  int dataType,
+                                                  int* pBufferSize) {
+  return getBufSize(Measure::CoeffNormed, srcRoiSize, tplRoiSize, dataType,
+                    pBufferSize);
 }
 
-RuxStatus ruxiMatchTemplate_SqDiff_8u32f_C1R(const Rux8u* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8u* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::SqDiff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_SqDiff_8u32f_C1R(const Rux8u* pSrc, int srcStep,
+                                             RuxiSize srcRoiSize,
+                                             const Rux8u* pTpl, int tplStep,
+                                             RuxiSize tplRoiSize, Rux32f* pDst,
+                                             int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::SqDiff>(pSrc, srcStep, srcRoiSize, pTpl,
+                                        tplStep, tplRoiSize, pDst, dstStep,
+                                        pBuffer);
 }
-RuxStatus ruxiMatchTemplate_SqDiff_8s32f_C1R(const Rux8s* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8s* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::SqDiff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_SqDiff_8s32f_C1R(const Rux8s* pSrc, int srcStep,
+                                             RuxiSize srcRoiSize,
+                                             const Rux8s* pTpl, int tplStep,
+                                             RuxiSize tplRoiSize, Rux32f* pDst,
+                                             int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::SqDiff>(pSrc, srcStep, srcRoiSize, pTpl,
+                                        tplStep, tplRoiSize, pDst, dstStep,
+                                        pBuffer);
 }
-RuxStatus ruxiMatchTemplate_SqDiff_32f_C1R(const Rux32f* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux32f* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::SqDiff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_SqDiff_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                           RuxiSize srcRoiSize,
+                                           const Rux32f* pTpl, int tplStep,
+                                           RuxiSize tplRoiSize, Rux32f* pDst,
+                                           int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::SqDiff>(pSrc, srcStep, srcRoiSize, pTpl,
+                                        tplStep, tplRoiSize, pDst, dstStep,
+                                        pBuffer);
 }
-RuxStatus ruxiMatchTemplate_SqDiffNormed_8u32f_C1R(const Rux8u* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8u* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
+RuxStatus ruxiMatchTemplate_SqDiffNormed_8u32f_C1R(
+    const Rux8u* pSrc, int srcStep, RuxiSize srcRoiSize, const Rux8u* pTpl,
+    int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
     Rux8u* pBuffer) {
-  return matchTemplate<Measure::SqDiffNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+  return matchTemplate<Measure::SqDiffNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                              tplStep, tplRoiSize, pDst,
+                                              dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_SqDiffNormed_8s32f_C1R(const Rux8s* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8s* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
+RuxStatus ruxiMatchTemplate_SqDiffNormed_8s32f_C1R(
+    const Rux8s* pSrc, int srcStep, RuxiSize srcRoiSize, const Rux8s* pTpl,
+    int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
     Rux8u* pBuffer) {
-  return matchTemplate<Measure::SqDiffNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+  return matchTemplate<Measure::SqDiffNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                              tplStep, tplRoiSize, pDst,
+                                              dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_SqDiffNormed_32f_C1R(const Rux32f* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux32f* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
+RuxStatus ruxiMatchTemplate_SqDiffNormed_32f_C1R(
+    const Rux32f* pSrc, int srcStep, RuxiSize srcRoiSize, const Rux32f* pTpl,
+    int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
     Rux8u* pBuffer) {
-  return matchTemplate<Measure::SqDiffNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+  return matchTemplate<Measure::SqDiffNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                              tplStep, tplRoiSize, pDst,
+                                              dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_Corr_8u32f_C1R(const Rux8u* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8u* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::Corr>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_Corr_8u32f_C1R(const Rux8u* pSrc, int srcStep,
+                                           RuxiSize srcRoiSize,
+                                           const Rux8u* pTpl, int tplStep,
+                                           RuxiSize tplRoiSize, Rux32f* pDst,
+                                           int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::Corr>(pSrc, srcStep, srcRoiSize, pTpl, tplStep,
+                                      tplRoiSize, pDst, dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_Corr_8s32f_C1R(const Rux8s* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8s* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::Corr>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_Corr_8s32f_C1R(const Rux8s* pSrc, int srcStep,
+                                           RuxiSize srcRoiSize,
+                                           const Rux8s* pTpl, int tplStep,
+                                           RuxiSize tplRoiSize, Rux32f* pDst,
+                                           int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::Corr>(pSrc, srcStep, srcRoiSize, pTpl, tplStep,
+                                      tplRoiSize, pDst, dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_Corr_32f_C1R(const Rux32f* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux32f* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::Corr>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_Corr_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                         RuxiSize srcRoiSize,
+                                         const Rux32f* pTpl, int tplStep,
+                                         RuxiSize tplRoiSize, Rux32f* pDst,
+                                         int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::Corr>(pSrc, srcStep, srcRoiSize, pTpl, tplStep,
+                                      tplRoiSize, pDst, dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_CorrNormed_8u32f_C1R(const Rux8u* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8u* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::CorrNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_CorrNormed_8u32f_C1R(const Rux8u* pSrc, int srcStep,
+                                                 RuxiSize srcRoiSize,
+                                                 const Rux8u* pTpl, int tplStep,
+                                                 RuxiSize tplRoiSize,
+                                                 Rux32f* pDst, int dstStep,
+                                                 Rux8u* pBuffer) {
+  return matchTemplate<Measure::CorrNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                            tplStep, tplRoiSize, pDst, dstStep,
+                                            pBuffer);
 }
-RuxStatus ruxiMatchTemplate_CorrNormed_8s32f_C1R(const Rux8s* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8s* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::CorrNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_CorrNormed_8s32f_C1R(const Rux8s* pSrc, int srcStep,
+                                                 RuxiSize srcRoiSize,
+                                                 const Rux8s* pTpl, int tplStep,
+                                                 RuxiSize tplRoiSize,
+                                                 Rux32f* pDst, int dstStep,
+                                                 Rux8u* pBuffer) {
+  return matchTemplate<Measure::CorrNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                            tplStep, tplRoiSize, pDst, dstStep,
+                                            pBuffer);
 }
-RuxStatus ruxiMatchTemplate_CorrNormed_32f_C1R(const Rux32f* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux32f* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::CorrNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_CorrNormed_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                               RuxiSize srcRoiSize,
+                                               const Rux32f* pTpl, int tplStep,
+                                               RuxiSize tplRoiSize,
+                                               Rux32f* pDst, int dstStep,
+                                               Rux8u* pBuffer) {
+  return matchTemplate<Measure::CorrNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                            tplStep, tplRoiSize, pDst, dstStep,
+                                            pBuffer);
 }
-RuxStatus ruxiMatchTemplate_Coeff_8u32f_C1R(const Rux8u* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8u* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::Coeff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_Coeff_8u32f_C1R(const Rux8u* pSrc, int srcStep,
+                                            RuxiSize srcRoiSize,
+                                            const Rux8u* pTpl, int tplStep,
+                                            RuxiSize tplRoiSize, Rux32f* pDst,
+                                            int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::Coeff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep,
+                                       tplRoiSize, pDst, dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_Coeff_8s32f_C1R(const Rux8s* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8s* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::Coeff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_Coeff_8s32f_C1R(const Rux8s* pSrc, int srcStep,
+                                            RuxiSize srcRoiSize,
+                                            const Rux8s* pTpl, int tplStep,
+                                            RuxiSize tplRoiSize, Rux32f* pDst,
+                                            int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::Coeff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep,
+                                       tplRoiSize, pDst, dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_Coeff_32f_C1R(const Rux32f* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux32f* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::Coeff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_Coeff_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                          RuxiSize srcRoiSize,
+                                          const Rux32f* pTpl, int tplStep,
+                                          RuxiSize tplRoiSize, Rux32f* pDst,
+                                          int dstStep, Rux8u* pBuffer) {
+  return matchTemplate<Measure::Coeff>(pSrc, srcStep, srcRoiSize, pTpl, tplStep,
+                                       tplRoiSize, pDst, dstStep, pBuffer);
 }
-RuxStatus ruxiMatchTemplate_CoeffNormed_8u32f_C1R(const Rux8u* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8u* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
+RuxStatus ruxiMatchTemplate_CoeffNormed_8u32f_C1R(
+    const Rux8u* pSrc, int srcStep, RuxiSize srcRoiSize, const Rux8u* pTpl,
+    int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
     Rux8u* pBuffer) {
-  return matchTemplate<Measure::CoeffNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+  return matchTemplate<Measure::CoeffNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                             tplStep, tplRoiSize, pDst, dstStep,
+                                             pBuffer);
 }
-RuxStatus ruxiMatchTemplate_CoeffNormed_8s32f_C1R(const Rux8s* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux8s* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
+RuxStatus ruxiMatchTemplate_CoeffNormed_8s32f_C1R(
+    const Rux8s* pSrc, int srcStep, RuxiSize srcRoiSize, const Rux8s* pTpl,
+    int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
     Rux8u* pBuffer) {
-  return matchTemplate<Measure::CoeffNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+  return matchTemplate<Measure::CoeffNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                             tplStep, tplRoiSize, pDst, dstStep,
+                                             pBuffer);
 }
-RuxStatus ruxiMatchTemplate_CoeffNormed_32f_C1R(const Rux32f* pSrc, int srcStep, RuxiSize srcRoiSize,
-    const Rux32f* pTpl, int tplStep, RuxiSize tplRoiSize, Rux32f* pDst, int dstStep,
-    Rux8u* pBuffer) {
-  return matchTemplate<Measure::CoeffNormed>(pSrc, srcStep, srcRoiSize, pTpl, tplStep, tplRoiSize,
-                                     pDst, dstStep, pBuffer);
+RuxStatus ruxiMatchTemplate_CoeffNormed_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                                RuxiSize srcRoiSize,
+                                                const Rux32f* pTpl, int tplStep,
+                                                RuxiSize tplRoiSize,
+                                                Rux32f* pDst, int dstStep,
+                                                Rux8u* pBuffer) {
+  return matchTemplate<Measure::CoeffNormed>(pSrc, srcStep, srcRoiSize, pTpl,
+                                             tplStep, tplRoiSize, pDst, dstStep,
+                                             pBuffer);
 }
 
 }  // extern "C"

@@ -14,7 +14,14 @@
 namespace derivi6 {
 namespace matching {
 
-enum class Measure { SqDiff, SqDiffNormed, Corr, CorrNormed, Coeff, CoeffNormed };
+enum class Measure {
+  SqDiff,
+  SqDiffNormed,
+  Corr,
+  CorrNormed,
+  Coeff,
+  CoeffNormed
+};
 
 // Which window and template terms a measure needs besides K: the sums S1, T1
 // (Coeff measures) and the sums of squares S2, T2 (normalised measures).
@@ -46,7 +53,8 @@ constexpr double kEpsilon = 1.1920928955078125e-07;
 // start is meaningless and the Newton steps would diverge, so the square
 // root is taken directly.
 inline double reciprocalSqrt(double v) {
-  if (!(v >= double{FLT_MIN} && v <= double{FLT_MAX})) return 1.0 / std::sqrt(v);
+  if (!(v >= double{FLT_MIN} && v <= double{FLT_MAX}))
+    return 1.0 / std::sqrt(v);
   const float f = static_cast<float>(v);
   uint32_t bits;
   std::memcpy(&bits, &f, sizeof bits);

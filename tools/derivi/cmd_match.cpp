@@ -15,8 +15,8 @@
 namespace derivi {
 namespace {
 
-using MatchFn = RuxStatus (*)(const Rux8u*, int, RuxiSize, const Rux8u*, int, RuxiSize,
-                              Rux32f*, int, Rux8u*);
+using MatchFn = RuxStatus (*)(const Rux8u*, int, RuxiSize, const Rux8u*, int, RuxiSize, Rux32f*,
+                              int, Rux8u*);
 using SizeFn = RuxStatus (*)(RuxiSize, RuxiSize, int, int*);
 
 struct Measure {
