@@ -263,9 +263,11 @@ struct Shape {
   int srcW, srcH, tplW, tplH;
 };
 // Wide and tall templates, a 1 x 1 template and result, single rows and
-// columns, and widths across the vector lengths of the kernels.
-const Shape kShapes[] = {{37, 23, 5, 4}, {9, 7, 9, 7},   {20, 6, 1, 1},  {70, 5, 33, 1},
-                         {6, 40, 1, 13}, {48, 9, 17, 3}, {12, 12, 4, 11}};
+// columns, widths across the vector lengths of the kernels, and a template
+// whose sums pass 2^24, where single-precision accumulation would round.
+const Shape kShapes[] = {{37, 23, 5, 4},  {9, 7, 9, 7},   {20, 6, 1, 1},
+                         {70, 5, 33, 1},  {6, 40, 1, 13}, {48, 9, 17, 3},
+                         {12, 12, 4, 11}, {80, 40, 64, 32}};
 
 class MatchTemplateTest : public derivi6_test::PerTarget {};
 DERIVI6_PER_TARGET(MatchTemplateTest);
