@@ -243,6 +243,124 @@ DERIVI6_API int ownAbsDiffC_8u_C1R(const Rux8u* pSrc, int srcStep,
 
 /* @@family:matching@@ */
 
+/* ------------------------------------------------------------------------
+ * Template matching and its block kernels.
+ *
+ * ruxiMatchTemplate_<measure>_<type>_C1R slides a w x h template over a W x H
+ * source (both 8u, both 8s or both 32f) and writes one 32f value per
+ * placement into a (W - w + 1) x (H - h + 1) result; result (x, y) belongs to
+ * the template's top-left pixel on source pixel (x, y). With the window I,
+ * the template T, N = w * h, K = sum (I - T)^2 (SqDiff measures) or
+ * sum I * T (the others), S1 = sum I, S2 = sum I^2, T1 = sum T, T2 = sum T^2,
+ * eps = 2^-23 and rs(v) = 1 / sqrt(v):
+ *   SqDiff, Corr       K
+ *   SqDiffNormed,
+ *   CorrNormed         K * rs(|S2| + eps) * rs(|T2| + eps)
+ *   Coeff              K - S1 * T1 / N
+ *   CoeffNormed        (K - S1 * T1 / N) * rs(|S2 - S1^2 / N| + eps)
+ *                        * rs(|T2 - T1^2 / N| + eps)
+ * 8-bit sums are exact 64-bit integers, 32f sums doubles; the formula runs
+ * in double and the result is rounded to float. pBuffer is a work buffer of
+ * at least the size that ruxiMatchTemplateGetBufSize_<measure> reports for
+ * the same sizes and type; nothing is allocated. Checks: null pointer -8;
+ * template below 1 x 1 or larger than the source -6; template, source or
+ * result step shorter than its row -14; 32f source or template step, or any
+ * result step, not a multiple of 4 -14; sizes whose buffer size would not fit
+ * an int -6.
+ *
+ * ruxiMatchTemplateGetBufSize_<measure> writes the buffer size in bytes for
+ * the sizes and data type (ruxType8u, ruxType8s or ruxType32f). Checks: null
+ * pointer -8, then *pBufferSize = 0; template below 1 x 1 or larger than the
+ * source -6; unknown type -12; a size that does not fit an int -6.
+ *
+ * Block kernels (no checks; len may be 0, a negative len counts as 0):
+ * sums, sums of squared differences and dot products of len consecutive
+ * elements. 8-bit results are exact (the 8u sum modulo 2^32); 32f results
+ * are accumulated in double.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiMatchTemplateGetBufSize_SqDiff(RuxiSize srcRoiSize,
+    RuxiSize tplRoiSize, int dataType, int* pBufferSize);
+DERIVI6_API RuxStatus ruxiMatchTemplateGetBufSize_SqDiffNormed(RuxiSize srcRoiSize,
+    RuxiSize tplRoiSize, int dataType, int* pBufferSize);
+DERIVI6_API RuxStatus ruxiMatchTemplateGetBufSize_Corr(RuxiSize srcRoiSize,
+    RuxiSize tplRoiSize, int dataType, int* pBufferSize);
+DERIVI6_API RuxStatus ruxiMatchTemplateGetBufSize_CorrNormed(RuxiSize srcRoiSize,
+    RuxiSize tplRoiSize, int dataType, int* pBufferSize);
+DERIVI6_API RuxStatus ruxiMatchTemplateGetBufSize_Coeff(RuxiSize srcRoiSize,
+    RuxiSize tplRoiSize, int dataType, int* pBufferSize);
+DERIVI6_API RuxStatus ruxiMatchTemplateGetBufSize_CoeffNormed(RuxiSize srcRoiSize,
+    RuxiSize tplRoiSize, int dataType, int* pBufferSize);
+DERIVI6_API RuxStatus ruxiMatchTemplate_SqDiff_8u32f_C1R(const Rux8u* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8u* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_SqDiff_8s32f_C1R(const Rux8s* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8s* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_SqDiff_32f_C1R(const Rux32f* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux32f* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_SqDiffNormed_8u32f_C1R(const Rux8u* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8u* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_SqDiffNormed_8s32f_C1R(const Rux8s* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8s* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_SqDiffNormed_32f_C1R(const Rux32f* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux32f* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_Corr_8u32f_C1R(const Rux8u* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8u* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_Corr_8s32f_C1R(const Rux8s* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8s* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_Corr_32f_C1R(const Rux32f* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux32f* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_CorrNormed_8u32f_C1R(const Rux8u* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8u* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_CorrNormed_8s32f_C1R(const Rux8s* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8s* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_CorrNormed_32f_C1R(const Rux32f* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux32f* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_Coeff_8u32f_C1R(const Rux8u* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8u* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_Coeff_8s32f_C1R(const Rux8s* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8s* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_Coeff_32f_C1R(const Rux32f* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux32f* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_CoeffNormed_8u32f_C1R(const Rux8u* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8u* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_CoeffNormed_8s32f_C1R(const Rux8s* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux8s* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMatchTemplate_CoeffNormed_32f_C1R(const Rux32f* pSrc,
+    int srcStep, RuxiSize srcRoiSize, const Rux32f* pTpl, int tplStep,
+    RuxiSize tplRoiSize, Rux32f* pDst, int dstStep, Rux8u* pBuffer);
+DERIVI6_API uint32_t m6_rxcvSumPixels_8u_C1(const Rux8u* p, int len);
+DERIVI6_API int32_t m6_rxcvSumPixels_8s_C1(const Rux8s* p, int len);
+DERIVI6_API uint64_t m6_rxcvCmpBlocksL2_8u_C1(const Rux8u* a, const Rux8u* b,
+                                              int len);
+DERIVI6_API uint64_t m6_rxcvCmpBlocksL2_8s_C1(const Rux8s* a, const Rux8s* b,
+                                              int len);
+DERIVI6_API uint64_t m6_rxcvCrossCorr_8u_C1(const Rux8u* a, const Rux8u* b,
+                                            int len);
+DERIVI6_API int64_t m6_rxcvCrossCorr_8s_C1(const Rux8s* a, const Rux8s* b,
+                                           int len);
+DERIVI6_API Rux64f rxcvSumPixels_32f_C1(const Rux32f* p, int len);
+DERIVI6_API Rux64f rxcvCmpBlocksL2_32f_C1(const Rux32f* a, const Rux32f* b,
+                                          int len);
+DERIVI6_API Rux64f rxcvCrossCorr_32f_C1(const Rux32f* a, const Rux32f* b,
+                                        int len);
+
 /* @@family:motion-geometry@@ */
 
 /* ------------------------------------------------------------------------

@@ -53,6 +53,25 @@ HWY_INLINE V FloatOrderKey(V bits) {
   return hn::Xor(bits, hn::And(hn::BroadcastSignBit(bits), hn::Set(d, 0x7FFFFFFF)));
 }
 
+// Loads Lanes(d16) 8-bit elements at p widened to 16-bit lanes: zero-extended
+// for uint8_t, sign-extended for int8_t.
+template <class D16, typename T8>
+HWY_INLINE hn::VFromD<D16> LoadWidened(D16 d16, const T8* HWY_RESTRICT p) {
+  const hn::Rebind<T8, D16> d8;
+  return hn::PromoteTo(d16, hn::LoadU(d8, p));
+}
+
+// sum + the products a * b of int16 lanes, adjacent pairs of products added
+// into one int32 lane (a widening multiply-add). Which pair lands in which
+// lane is unspecified: only the total over all lanes is meaningful.
+template <class D32, class V16>
+HWY_INLINE hn::VFromD<D32> MulPairsAccumulate(D32 d32, V16 a, V16 b,
+                                              hn::VFromD<D32> sum) {
+  auto rest = hn::Zero(d32);
+  sum = hn::ReorderWidenMulAccumulate(d32, a, b, sum, rest);
+  return hn::Add(sum, rest);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();

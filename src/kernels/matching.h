@@ -1,0 +1,29 @@
+// Block kernels of template matching: sums, sums of squared differences and
+// dot products of contiguous vectors. They check nothing; len may be 0.
+// 8-bit results are exact 64-bit integers, 32f results doubles whose value
+// does not depend on the SIMD target (see matching_scalar.h).
+#ifndef DERIVI6_KERNELS_MATCHING_H_
+#define DERIVI6_KERNELS_MATCHING_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace derivi6 {
+namespace kernels {
+
+int64_t sumPixels(const uint8_t* p, ptrdiff_t len);
+int64_t sumPixels(const int8_t* p, ptrdiff_t len);
+double sumPixels(const float* p, ptrdiff_t len);
+
+int64_t cmpBlocksL2(const uint8_t* a, const uint8_t* b, ptrdiff_t len);
+int64_t cmpBlocksL2(const int8_t* a, const int8_t* b, ptrdiff_t len);
+double cmpBlocksL2(const float* a, const float* b, ptrdiff_t len);
+
+int64_t crossCorr(const uint8_t* a, const uint8_t* b, ptrdiff_t len);
+int64_t crossCorr(const int8_t* a, const int8_t* b, ptrdiff_t len);
+double crossCorr(const float* a, const float* b, ptrdiff_t len);
+
+}  // namespace kernels
+}  // namespace derivi6
+
+#endif  // DERIVI6_KERNELS_MATCHING_H_
