@@ -1,8 +1,10 @@
 // Absolute difference, 8u and 32f, at the standard sizes: megapixels per
 // second and throughput against memcpy, plus the 8u kernel pinned to the
-// scalar target for the speed-up the vector paths give.
+// scalar target and the per-pixel scalar twin for the speed-up the vector
+// paths give.
 #include "bench_support.h"
 #include "derivi6.h"
+#include "kernels/absdiff_scalar.h"
 
 using namespace derivi6_bench;
 
@@ -35,6 +37,20 @@ void AbsDiff_8u_ScalarTarget(benchmark::State& state) {
   runAbsDiff<uint8_t>(state, ruxiAbsDiff_8u_C1R);
 }
 
+// The per-pixel scalar twin over the same rows: the scalar path.
+void AbsDiff_8u_ScalarTwin(benchmark::State& state) {
+  runAbsDiff<uint8_t>(state, [](const Rux8u* a, int as, const Rux8u* b, int bs, Rux8u* d, int ds,
+                                RuxiSize roi) {
+    for (int y = 0; y < roi.height; ++y) {
+      const Rux8u* ra = a + static_cast<ptrdiff_t>(as) * y;
+      const Rux8u* rb = b + static_cast<ptrdiff_t>(bs) * y;
+      Rux8u* rd = d + static_cast<ptrdiff_t>(ds) * y;
+      for (int x = 0; x < roi.width; ++x) rd[x] = derivi6::scalar::absDiff8u(ra[x], rb[x]);
+    }
+    return RuxStatus{ruxStatusOk};
+  });
+}
+
 void AbsDiffC_8u(benchmark::State& state) {
   runAbsDiff<uint8_t>(state, [](const Rux8u* a, int as, const Rux8u*, int, Rux8u* d, int ds,
                                 RuxiSize roi) { return ruxiAbsDiffC_8u_C1R(a, as, d, ds, roi, 77); });
@@ -42,6 +58,7 @@ void AbsDiffC_8u(benchmark::State& state) {
 
 BENCHMARK(AbsDiff_8u)->Apply(standardSizes)->UseRealTime();
 BENCHMARK(AbsDiff_8u_ScalarTarget)->Apply(standardSizes)->UseRealTime();
+BENCHMARK(AbsDiff_8u_ScalarTwin)->Apply(standardSizes)->UseRealTime();
 BENCHMARK(AbsDiffC_8u)->Apply(standardSizes)->UseRealTime();
 BENCHMARK(AbsDiff_32f)->Apply(standardSizes)->UseRealTime();
 
