@@ -1,11 +1,16 @@
 // Gaussian pyramid levels, down and up, for 8u C1, 8u C3 and 32f C1 at
 // 640x480 and 1920x1080: megapixels of source per second and throughput
 // against memcpy of the same traffic, plus the levels pinned to the scalar
-// target for the speed-up the vector passes give.
+// target for the speed-up the vector passes give. gcc vectorizes parts of the
+// one-lane target by itself, so PyrDown 8u C1 is also timed on the plain
+// per-pixel rows of pyramids_scalar.h, driven through the same ring.
+#include <algorithm>
 #include <vector>
 
 #include "bench_support.h"
 #include "derivi6.h"
+#include "kernels/pyramids.h"
+#include "kernels/pyramids_scalar.h"
 
 using namespace derivi6_bench;
 
@@ -74,9 +79,41 @@ void ScalarTarget(benchmark::State& s) {
   Level(s);
 }
 
+// The per-pixel scalar rows over a ring in the reported buffer: what a level
+// costs without any vector code.
+void PyrDown_8u_C1_ScalarRows(benchmark::State& state) {
+  namespace sc = derivi6::scalar;
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  BenchImage<Rux8u> src(w, h, 1, 1), dst(w / 2, h / 2, 1, 2);
+  int size = 0;
+  ruxiPyrDownGetBufSize_Gauss5x5(w, ruxType8u, 1, &size);
+  std::vector<Rux8u> buffer(static_cast<size_t>(size));
+  const derivi6::kernels::PyrRing ring =
+      derivi6::kernels::placePyrRing(buffer.data(), w / 2, sizeof(uint16_t));
+  constexpr int kRows = derivi6::kernels::kPyrDownRingRows;
+  const sc::Pyr8 k{0};
+  for (auto _ : state) {
+    int filtered = 0;
+    for (int y = 0; y < h / 2; ++y) {
+      for (; filtered <= std::min(2 * y + 2, h - 1); ++filtered) {
+        sc::pyrDownRow(src.row(filtered), w, 1, 0, w / 2,
+                       ring.slot<uint16_t>(filtered, kRows), k);
+      }
+      const uint16_t* rows[5];
+      for (int i = 0; i < 5; ++i) {
+        rows[i] = ring.slot<uint16_t>(sc::reflect101(2 * y - 2 + i, h), kRows);
+      }
+      sc::pyrDownColumns(rows, 0, w / 2, dst.row(y), k);
+    }
+    benchmark::ClobberMemory();
+  }
+  reportPixels(state, double(w) * h);
+}
+
 BENCHMARK(PyrDown_8u_C1)->Apply(pyramidSizes)->UseRealTime();
 BENCHMARK(ScalarTarget<PyrDown_8u_C1>)->Name("PyrDown_8u_C1_ScalarTarget")
     ->Apply(pyramidSizes)->UseRealTime();
+BENCHMARK(PyrDown_8u_C1_ScalarRows)->Apply(pyramidSizes)->UseRealTime();
 BENCHMARK(PyrDown_8u_C3)->Apply(pyramidSizes)->UseRealTime();
 BENCHMARK(ScalarTarget<PyrDown_8u_C3>)->Name("PyrDown_8u_C3_ScalarTarget")
     ->Apply(pyramidSizes)->UseRealTime();

@@ -70,20 +70,32 @@ HWY_INLINE V16 LoadBytePairs(D16 d, const uint8_t* p) {
   return hn::LoadU(d, reinterpret_cast<const uint16_t*>(p));
 }
 
+// Runs the vector body over outputs [1, outWidth - 1) and the scalar row at
+// both ends, where the reflected pixels are.
+template <class D, class VecBody, class K>
+HWY_INLINE void DownRowEdges(D d, const typename K::Src* src, ptrdiff_t width,
+                             int channels, typename K::Work* sums, const K& k,
+                             const VecBody& vec) {
+  const ptrdiff_t outWidth = width / 2;
+  const auto one = [&](size_t x) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(x);
+    scalar::pyrDownRow(src, width, channels, at, at + 1, sums, k);
+  };
+  one(0);
+  if (outWidth < 2) return;
+  ForEachVectorOverlapped(d, 1, static_cast<size_t>(outWidth - 1), vec, one);
+  one(static_cast<size_t>(outWidth - 1));
+}
+
 template <int C>
 void DownRow8(const uint8_t* src, ptrdiff_t width, uint16_t* sums,
               uint8_t bias) {
   const scalar::Pyr8 k{bias};
   const D16 d;
-  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
-  const ptrdiff_t outWidth = width / 2;
-  const ptrdiff_t lastVector = outWidth - 1 - lanes;
   const V16 lowByte = hn::Set(d, 0x00FF);
-  scalar::pyrDownRow(src, width, C, 0, 1, sums, k);
-  ptrdiff_t x = 1;
   if constexpr (C == 1) {
     const V16 biasPairs = hn::Set(d, static_cast<uint16_t>(bias * 0x0101u));
-    for (; x <= lastVector; x += lanes) {
+    DownRowEdges(d, src, width, C, sums, k, [&](size_t x) {
       const uint8_t* p = src + 2 * x;
       const V16 before = hn::Xor(LoadBytePairs(d, p - 2), biasPairs);
       const V16 at = hn::Xor(LoadBytePairs(d, p), biasPairs);
@@ -92,20 +104,24 @@ void DownRow8(const uint8_t* src, ptrdiff_t width, uint16_t* sums,
                        hn::And(at, lowByte), hn::ShiftRight<8>(at),
                        hn::And(after, lowByte)),
                  d, sums + x);
-    }
+    });
   } else {
-#if HWY_TARGET != HWY_SCALAR
+#if HWY_TARGET == HWY_SCALAR
+    // One lane cannot hold a pixel pair of a 3-channel image.
+    scalar::pyrDownRow(src, width, C, 0, width / 2, sums, k);
+    (void)lowByte;
+#else
     // Three channel planes of pixel pairs, as for one channel above.
     const hn::Repartition<uint8_t, D16> d8;
     const auto biasBytes = hn::Set(d8, bias);
-    const auto pairs = [&](ptrdiff_t pixel, V16 (&planes)[3]) {
+    const auto pairs = [&](size_t pixel, V16(&planes)[3]) {
       hn::Vec<decltype(d8)> c0, c1, c2;
       hn::LoadInterleaved3(d8, src + 3 * pixel, c0, c1, c2);
       planes[0] = hn::BitCast(d, hn::Xor(c0, biasBytes));
       planes[1] = hn::BitCast(d, hn::Xor(c1, biasBytes));
       planes[2] = hn::BitCast(d, hn::Xor(c2, biasBytes));
     };
-    for (; x <= lastVector; x += lanes) {
+    DownRowEdges(d, src, width, C, sums, k, [&](size_t x) {
       V16 before[3], at[3], after[3], h[3];
       pairs(2 * x - 2, before);
       pairs(2 * x, at);
@@ -116,23 +132,17 @@ void DownRow8(const uint8_t* src, ptrdiff_t width, uint16_t* sums,
                      hn::And(after[c], lowByte));
       }
       hn::StoreInterleaved3(h[0], h[1], h[2], d, sums + 3 * x);
-    }
+    });
 #endif
   }
-  scalar::pyrDownRow(src, width, C, x, outWidth, sums, k);
 }
 
 template <int C>
 void DownRow32f(const float* src, ptrdiff_t width, float* sums) {
   const scalar::Pyr32f k;
   const DF d;
-  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
-  const ptrdiff_t outWidth = width / 2;
-  const ptrdiff_t lastVector = outWidth - 1 - lanes;
-  scalar::pyrDownRow(src, width, C, 0, 1, sums, k);
-  ptrdiff_t x = 1;
   if constexpr (C == 1) {
-    for (; x <= lastVector; x += lanes) {
+    DownRowEdges(d, src, width, C, sums, k, [&](size_t x) {
       const float* p = src + 2 * x;
       VF evenBefore, oddBefore, evenAt, oddAt, evenAfter, oddAfter;
       hn::LoadInterleaved2(d, p - 2, evenBefore, oddBefore);
@@ -140,11 +150,14 @@ void DownRow32f(const float* src, ptrdiff_t width, float* sums) {
       hn::LoadInterleaved2(d, p + 2, evenAfter, oddAfter);
       hn::StoreU(Down5(evenBefore, oddBefore, evenAt, oddAt, evenAfter), d,
                  sums + x);
-    }
+    });
   } else {
-#if HWY_TARGET != HWY_SCALAR
+#if HWY_TARGET == HWY_SCALAR
+    scalar::pyrDownRow(src, width, C, 0, width / 2, sums, k);
+#else
+    const size_t lanes = hn::Lanes(d);
     // Even and odd pixels of each channel from pixel `pixel` on.
-    const auto evenOdd = [&](ptrdiff_t pixel, VF (&even)[3], VF (&odd)[3]) {
+    const auto evenOdd = [&](size_t pixel, VF(&even)[3], VF(&odd)[3]) {
       VF lo[3], hi[3];
       hn::LoadInterleaved3(d, src + 3 * pixel, lo[0], lo[1], lo[2]);
       hn::LoadInterleaved3(d, src + 3 * (pixel + lanes), hi[0], hi[1], hi[2]);
@@ -153,7 +166,7 @@ void DownRow32f(const float* src, ptrdiff_t width, float* sums) {
         odd[c] = hn::ConcatOdd(d, hi[c], lo[c]);
       }
     };
-    for (; x <= lastVector; x += lanes) {
+    DownRowEdges(d, src, width, C, sums, k, [&](size_t x) {
       VF evenBefore[3], oddBefore[3], evenAt[3], oddAt[3], evenAfter[3],
           oddAfter[3], h[3];
       evenOdd(2 * x - 2, evenBefore, oddBefore);
@@ -164,10 +177,9 @@ void DownRow32f(const float* src, ptrdiff_t width, float* sums) {
                      evenAfter[c]);
       }
       hn::StoreInterleaved3(h[0], h[1], h[2], d, sums + 3 * x);
-    }
+    });
 #endif
   }
-  scalar::pyrDownRow(src, width, C, x, outWidth, sums, k);
 }
 
 // ------------------------------------------------------------------------
@@ -207,10 +219,14 @@ void UpRow(const typename K::Src* src, ptrdiff_t width,
   using Work = typename K::Work;
   using V = hn::Vec<D>;
   const D d;
-  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
-  scalar::pyrUpRow(src, width, C, 0, 1, sums, k);
-  ptrdiff_t x = 1;
-  for (; x + lanes <= width - 1; x += lanes) {
+  const size_t lanes = hn::Lanes(d);
+  const auto one = [&](size_t x) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(x);
+    scalar::pyrUpRow(src, width, C, at, at + 1, sums, k);
+  };
+  one(0);
+  if (width < 2) return;
+  ForEachVectorOverlapped(d, 1, static_cast<size_t>(width - 1), [&](size_t x) {
     V left[C], mid[C], right[C];
     LoadPlanes<C>(d, src + C * (x - 1), bias, left);
     LoadPlanes<C>(d, src + C * x, bias, mid);
@@ -227,15 +243,15 @@ void UpRow(const typename K::Src* src, ptrdiff_t width,
                               UpOdd(mid[c], right[c]), d,
                               zipped + 2 * lanes * c);
       }
-      for (ptrdiff_t half = 0; half < 2; ++half) {
+      for (size_t half = 0; half < 2; ++half) {
         const Work* z = zipped + lanes * half;
         hn::StoreInterleaved3(hn::LoadU(d, z), hn::LoadU(d, z + 2 * lanes),
                               hn::LoadU(d, z + 4 * lanes), d,
                               sums + 3 * (2 * x + lanes * half));
       }
     }
-  }
-  scalar::pyrUpRow(src, width, C, x, width, sums, k);
+  }, one);
+  one(static_cast<size_t>(width - 1));
 }
 
 // ------------------------------------------------------------------------
@@ -249,8 +265,8 @@ void DownColumns8(const uint16_t* const rows[5], size_t n, uint8_t* out,
   const hn::RebindToSigned<D16> di;
   const V16 half = hn::Set(d, 128);
   const auto b = hn::Set(d8, bias);
-  ForEachVector(
-      d, n,
+  ForEachVectorOverlapped(
+      d, 0, n,
       [&](size_t i) {
         const V16 sum = Down5(hn::LoadU(d, rows[0] + i), hn::LoadU(d, rows[1] + i),
                               hn::LoadU(d, rows[2] + i), hn::LoadU(d, rows[3] + i),
@@ -269,8 +285,8 @@ void DownColumns32f(const float* const rows[5], size_t n, float* out) {
   const scalar::Pyr32f k;
   const DF d;
   const VF scale = hn::Set(d, 0.00390625f);
-  ForEachVector(
-      d, n,
+  ForEachVectorOverlapped(
+      d, 0, n,
       [&](size_t i) {
         const VF sum = Down5(hn::LoadU(d, rows[0] + i), hn::LoadU(d, rows[1] + i),
                              hn::LoadU(d, rows[2] + i), hn::LoadU(d, rows[3] + i),
@@ -294,8 +310,8 @@ void UpColumns8(const uint16_t* prev, const uint16_t* mid, const uint16_t* next,
   const auto result = [&](V16 sum) {
     return hn::Xor(hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<6>(hn::Add(sum, half)))), b);
   };
-  ForEachVector(
-      d, n,
+  ForEachVectorOverlapped(
+      d, 0, n,
       [&](size_t i) {
         const V16 m = hn::LoadU(d, mid + i), nx = hn::LoadU(d, next + i);
         hn::StoreU(result(UpEven(hn::LoadU(d, prev + i), m, nx)), d8, evenRow + i);
@@ -312,8 +328,8 @@ void UpColumns32f(const float* prev, const float* mid, const float* next,
   const scalar::Pyr32f k;
   const DF d;
   const VF scale = hn::Set(d, 0.015625f);
-  ForEachVector(
-      d, n,
+  ForEachVectorOverlapped(
+      d, 0, n,
       [&](size_t i) {
         const VF m = hn::LoadU(d, mid + i), nx = hn::LoadU(d, next + i);
         hn::StoreU(hn::Mul(UpEven(hn::LoadU(d, prev + i), m, nx), scale), d,

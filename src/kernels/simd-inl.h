@@ -44,6 +44,24 @@ HWY_INLINE void ForEachVector(D d, size_t n, const VecBody& vec,
   for (; x < n; ++x) tail(x);
 }
 
+// Runs `vec(x)` for vectors covering lanes [begin, end) of a row, moving the
+// last vector back to end there instead of leaving a scalar tail, so a few
+// lanes are computed twice. Only for outputs that are not inputs of the same
+// pass. A range shorter than one vector runs `tail(x)` per lane.
+template <class D, class VecBody, class TailBody>
+HWY_INLINE void ForEachVectorOverlapped(D d, size_t begin, size_t end,
+                                        const VecBody& vec,
+                                        const TailBody& tail) {
+  const size_t lanes = hn::Lanes(d);
+  if (end < begin + lanes) {
+    for (size_t x = begin; x < end; ++x) tail(x);
+    return;
+  }
+  size_t x = begin;
+  for (; x + lanes <= end; x += lanes) vec(x);
+  if (x < end) vec(end - lanes);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
