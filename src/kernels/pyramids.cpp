@@ -92,7 +92,15 @@ void DownRow8(const uint8_t* src, ptrdiff_t width, uint16_t* sums,
               uint8_t bias) {
   const scalar::Pyr8 k{bias};
   const D16 d;
-  const V16 lowByte = hn::Set(d, 0x00FF);
+  // Lane j of `before`, `at` and `after` holds the pixel pairs from 2(x+j)-2,
+  // 2(x+j) and 2(x+j)+2 on: the five taps are (1 4) (6 4) (1 0) of them.
+  const V16 tapsBefore = hn::Set(d, 0x0401), tapsAt = hn::Set(d, 0x0406),
+            tapsAfter = hn::Set(d, 0x0001);
+  const auto SumPairs = [&](V16 before, V16 at, V16 after) {
+    return hn::Add(hn::Add(MulAddBytePairs(before, tapsBefore),
+                           MulAddBytePairs(at, tapsAt)),
+                   MulAddBytePairs(after, tapsAfter));
+  };
   if constexpr (C == 1) {
     const V16 biasPairs = hn::Set(d, static_cast<uint16_t>(bias * 0x0101u));
     DownRowEdges(d, src, width, C, sums, k, [&](size_t x) {
@@ -100,16 +108,13 @@ void DownRow8(const uint8_t* src, ptrdiff_t width, uint16_t* sums,
       const V16 before = hn::Xor(LoadBytePairs(d, p - 2), biasPairs);
       const V16 at = hn::Xor(LoadBytePairs(d, p), biasPairs);
       const V16 after = hn::Xor(LoadBytePairs(d, p + 2), biasPairs);
-      hn::StoreU(Down5(hn::And(before, lowByte), hn::ShiftRight<8>(before),
-                       hn::And(at, lowByte), hn::ShiftRight<8>(at),
-                       hn::And(after, lowByte)),
-                 d, sums + x);
+      hn::StoreU(SumPairs(before, at, after), d, sums + x);
     });
   } else {
 #if HWY_TARGET == HWY_SCALAR
     // One lane cannot hold a pixel pair of a 3-channel image.
     scalar::pyrDownRow(src, width, C, 0, width / 2, sums, k);
-    (void)lowByte;
+    (void)SumPairs;
 #else
     // Three channel planes of pixel pairs, as for one channel above.
     const hn::Repartition<uint8_t, D16> d8;
@@ -126,11 +131,7 @@ void DownRow8(const uint8_t* src, ptrdiff_t width, uint16_t* sums,
       pairs(2 * x - 2, before);
       pairs(2 * x, at);
       pairs(2 * x + 2, after);
-      for (int c = 0; c < 3; ++c) {
-        h[c] = Down5(hn::And(before[c], lowByte), hn::ShiftRight<8>(before[c]),
-                     hn::And(at[c], lowByte), hn::ShiftRight<8>(at[c]),
-                     hn::And(after[c], lowByte));
-      }
+      for (int c = 0; c < 3; ++c) h[c] = SumPairs(before[c], at[c], after[c]);
       hn::StoreInterleaved3(h[0], h[1], h[2], d, sums + 3 * x);
     });
 #endif
@@ -257,8 +258,12 @@ void UpRow(const typename K::Src* src, ptrdiff_t width,
 // ------------------------------------------------------------------------
 // Vertical passes: element-wise over the ring rows, channels interleaved.
 
+// The row pointers are copied first: stores through `out` could alias the
+// array, which would reload them for every vector.
 void DownColumns8(const uint16_t* const rows[5], size_t n, uint8_t* out,
                   uint8_t bias) {
+  const uint16_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3],
+                 *r4 = rows[4];
   const scalar::Pyr8 k{bias};
   const D16 d;
   const hn::Rebind<uint8_t, D16> d8;
@@ -268,9 +273,9 @@ void DownColumns8(const uint16_t* const rows[5], size_t n, uint8_t* out,
   ForEachVectorOverlapped(
       d, 0, n,
       [&](size_t i) {
-        const V16 sum = Down5(hn::LoadU(d, rows[0] + i), hn::LoadU(d, rows[1] + i),
-                              hn::LoadU(d, rows[2] + i), hn::LoadU(d, rows[3] + i),
-                              hn::LoadU(d, rows[4] + i));
+        const V16 sum = Down5(hn::LoadU(d, r0 + i), hn::LoadU(d, r1 + i),
+                             hn::LoadU(d, r2 + i), hn::LoadU(d, r3 + i),
+                             hn::LoadU(d, r4 + i));
         const V16 rounded = hn::ShiftRight<8>(hn::Add(sum, half));
         hn::StoreU(hn::Xor(hn::DemoteTo(d8, hn::BitCast(di, rounded)), b), d8,
                    out + i);
@@ -282,15 +287,17 @@ void DownColumns8(const uint16_t* const rows[5], size_t n, uint8_t* out,
 }
 
 void DownColumns32f(const float* const rows[5], size_t n, float* out) {
+  const float *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3],
+              *r4 = rows[4];
   const scalar::Pyr32f k;
   const DF d;
   const VF scale = hn::Set(d, 0.00390625f);
   ForEachVectorOverlapped(
       d, 0, n,
       [&](size_t i) {
-        const VF sum = Down5(hn::LoadU(d, rows[0] + i), hn::LoadU(d, rows[1] + i),
-                             hn::LoadU(d, rows[2] + i), hn::LoadU(d, rows[3] + i),
-                             hn::LoadU(d, rows[4] + i));
+        const VF sum = Down5(hn::LoadU(d, r0 + i), hn::LoadU(d, r1 + i),
+                             hn::LoadU(d, r2 + i), hn::LoadU(d, r3 + i),
+                             hn::LoadU(d, r4 + i));
         hn::StoreU(hn::Mul(sum, scale), d, out + i);
       },
       [&](size_t i) {
