@@ -226,6 +226,40 @@ void checkAgainstReference(const Level<T>& level) {
   }
 }
 
+// The source, destination and buffer as allocations of exactly their size,
+// so that AddressSanitizer reports any access past the last source row or
+// the reported buffer size, which guard bytes cannot see for reads.
+template <typename T>
+void checkExactAllocations(const Level<T>& level) {
+  const std::vector<int> widths = level.down ? std::vector<int>{2, 4, 36, 68, 70, 134}
+                                             : std::vector<int>{1, 2, 3, 34, 35, 67};
+  const int h = level.down ? 4 : 3;
+  for (int w : widths) {
+    SCOPED_TRACE(::testing::Message() << level.name << " width " << w);
+    GuardedImage<T> image(w, h, level.channels);
+    image.fillRandom(static_cast<uint32_t>(w));
+    const GuardedImage<T> want = referenceLevel(image, level.down);
+    const int rowElements = w * level.channels;
+    std::vector<T> src(static_cast<size_t>(rowElements) * h);
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(&src[static_cast<size_t>(y) * rowElements], image.rowPtr(y),
+                  sizeof(T) * rowElements);
+    }
+    const int outRow = want.width() * level.channels;
+    std::vector<T> dst(static_cast<size_t>(outRow) * want.height());
+    std::vector<uint8_t> buffer(bufferSize<T>(level.down, w, level.channels));
+    ASSERT_EQ(ruxStatusOk,
+              level.fn(src.data(), static_cast<int>(sizeof(T)) * rowElements, dst.data(),
+                       static_cast<int>(sizeof(T)) * outRow, RuxiSize{w, h},
+                       buffer.data()));
+    for (int y = 0; y < want.height(); ++y) {
+      ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(y) * outRow], want.rowPtr(y),
+                               sizeof(T) * outRow))
+          << "row " << y;
+    }
+  }
+}
+
 class PyramidTest : public derivi6_test::PerTarget {};
 DERIVI6_PER_TARGET(PyramidTest);
 
@@ -236,6 +270,12 @@ TEST_P(PyramidTest, EightBitLevelsMatchTheDefinition) {
 
 TEST_P(PyramidTest, FloatLevelsMatchTheScalarRows) {
   for (const auto& level : kLevels32f) checkAgainstReference(level);
+}
+
+TEST_P(PyramidTest, AccessesStayInsideExactAllocations) {
+  for (const auto& level : kLevels8u) checkExactAllocations(level);
+  for (const auto& level : kLevels8s) checkExactAllocations(level);
+  for (const auto& level : kLevels32f) checkExactAllocations(level);
 }
 
 // Extreme 8-bit values reach the largest sums (255 x 256 + 128 down) and the
