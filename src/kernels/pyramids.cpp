@@ -1,10 +1,11 @@
 // Gaussian pyramid kernels. A level runs a horizontal pass per source row
 // into a ring of rows in the caller's buffer and a vertical pass per output
-// row (per pair of output rows up) over the ring. Both passes are vector code
-// with the scalar rows of pyramids_scalar.h at the reflected edges and in the
-// tails. 8-bit sums are unsigned 16-bit lanes, float sums float lanes, and
-// the ring keeps the channels interleaved so the vertical pass does not care
-// how many there are.
+// row (per pair of output rows up) over the ring. Both passes are vector code;
+// the scalar rows of pyramids_scalar.h compute the outputs that read
+// reflected pixels and rows shorter than a vector, and a row's last vector is
+// moved back to its end rather than leaving a scalar tail. 8-bit sums are
+// unsigned 16-bit lanes, float sums float lanes, and the ring keeps the
+// channels interleaved so the vertical pass does not care how many there are.
 #include "kernels/pyramids.h"
 
 #include <algorithm>
@@ -61,9 +62,9 @@ HWY_INLINE VF UpOdd(VF mid, VF right) {
 
 // ------------------------------------------------------------------------
 // Horizontal pass of a level down: output x of channel c sums source pixels
-// 2x - 2 .. 2x + 2. Output 0 reads reflected pixels, and a vector of outputs
-// x .. x + N - 1 reads pixels 2x - 2 .. 2x + 2N + 1, so vectors run from
-// output 1 while that stays inside the row; the rest is scalar.
+// 2x - 2 .. 2x + 2. Outputs 0 and W/2 - 1 read reflected pixels; a vector of
+// outputs x .. x + N - 1 reads pixels 2x - 2 .. 2x + 2N + 1, so vectors cover
+// outputs 1 .. W/2 - 2.
 
 // Lane j holds bytes p[2j] | p[2j + 1] << 8: a pixel pair per lane.
 HWY_INLINE V16 LoadBytePairs(D16 d, const uint8_t* p) {
