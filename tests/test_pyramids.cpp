@@ -349,13 +349,13 @@ TEST(PyramidValues, BordersAndRounding) {
     EXPECT_EQ(c.want, dst) << int{c.a} << ", " << int{c.b};
   }
   {
-    // 2 x 1 up: columns of the left output are 6 s0 + 2 s1 (x 8 rows), the
-    // right end 8 s1: row sums 64 s0 ... checked against the definition.
+    // 2 x 1 up of {-1, 0}: horizontal sums 6 s0 + 2 s1, 4 (s0 + s1),
+    // s0 + 7 s1, 8 s1 = {-6, -4, -1, 0}; one source row makes both output
+    // rows 8 x those: S = {-48, -32, -8, 0} -> {-1, 0, 0, 0} (-32 is a half
+    // and goes up to 0).
     const int8_t src[2] = {-1, 0};
     int8_t dst[8];
     ASSERT_EQ(ruxStatusOk, ruxiPyrUp_Gauss5x5_8s_C1R(src, 2, dst, 4, {2, 1}, buffer.data()));
-    // Even column: (6 x -1 + 2 x 0) x 8 = -48 -> (-48 + 32) >> 6 = -1;
-    // odd column: 4 x (-1 + 0) x 8 = -32 -> 0; last columns 7 x 0 + 0 ... = 0.
     const int8_t want[8] = {-1, 0, 0, 0, -1, 0, 0, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(want[i], dst[i]) << "element " << i;
   }
