@@ -241,6 +241,115 @@ DERIVI6_API int ownAbsDiffC_8u_C1R(const Rux8u* pSrc, int srcStep,
 
 /* @@family:pyramids@@ */
 
+/* ------------------------------------------------------------------------
+ * Gaussian pyramids: one level down or up.
+ *
+ * PyrDown smooths the W x H source ROI with the 5 x 5 kernel
+ * (1 4 6 4 1) x (1 4 6 4 1) / 256 and keeps every second pixel of every
+ * second row: W and H must be even, the destination is W/2 x H/2. PyrUp
+ * inserts zeros between the pixels and smooths the 2W x 2H grid with the
+ * same kernel times 4: the destination is 2W x 2H. Borders are reflected
+ * about the first and last pixel without repeating it (-1 is 1, W is W - 2;
+ * up, on the zero-inserted grid). Channels are filtered independently.
+ * 8u and 8s results are exact and round halves up: (S + 128) >> 8 down,
+ * (S + 32) >> 6 up (arithmetic shift for 8s). 32f results are the sum of
+ * the float horizontal sums times 1/256 (down) or 1/64 (up).
+ *
+ * pBuffer is caller memory of at least the size that
+ * ruxiPyrDownGetBufSize_Gauss5x5 / ruxiPyrUpGetBufSize_Gauss5x5 report for
+ * the ROI width, type and channels; any alignment. Nothing past that size is
+ * touched. Steps are in bytes; the source is only read.
+ *
+ * Checks: pSrc, pDst or pBuffer null -8; then -6 for W or H < 0, a source
+ * step shorter than W pixels, a destination step shorter than W/2 (down) or
+ * 2W (up) pixels, a 32f step not a multiple of 4, W or H odd (down), or a
+ * width whose buffer size exceeds int32. An empty ROI then returns 0 and
+ * writes nothing.
+ *
+ * Size queries (roiWidth, ruxType8u/8s/32f, channels, pBufferSize): null
+ * -8; otherwise *pBufferSize is set to 0, then width < 0 (or odd, down) -6,
+ * channels not 1 or 3 -53, unknown type -12, a size beyond int32 -6.
+ * Down: ((C (2 (w/2) + 48) + 15) & ~15) x 6 for 8u/8s,
+ *       ((C (4 (w/2) + 96) + 15) & ~15) x 6 for 32f;
+ * up:   ((C (8 w + 96) + 15) & ~15) x 3 for every type.
+ *
+ * m6_rxcvPyrDownG5x5_8u/8s: the 8-bit level-down kernels under the wrappers
+ * with the channel count (1 or 3; anything else stops the process) as the
+ * last argument. They check nothing else and return 0.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiPyrDown_Gauss5x5_8u_C1R(const Rux8u* pSrc,
+                                                  int srcStep, Rux8u* pDst,
+                                                  int dstStep,
+                                                  RuxiSize roiSize,
+                                                  Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrDown_Gauss5x5_8u_C3R(const Rux8u* pSrc,
+                                                  int srcStep, Rux8u* pDst,
+                                                  int dstStep,
+                                                  RuxiSize roiSize,
+                                                  Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrDown_Gauss5x5_8s_C1R(const Rux8s* pSrc,
+                                                  int srcStep, Rux8s* pDst,
+                                                  int dstStep,
+                                                  RuxiSize roiSize,
+                                                  Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrDown_Gauss5x5_8s_C3R(const Rux8s* pSrc,
+                                                  int srcStep, Rux8s* pDst,
+                                                  int dstStep,
+                                                  RuxiSize roiSize,
+                                                  Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrDown_Gauss5x5_32f_C1R(const Rux32f* pSrc,
+                                                   int srcStep, Rux32f* pDst,
+                                                   int dstStep,
+                                                   RuxiSize roiSize,
+                                                   Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrDown_Gauss5x5_32f_C3R(const Rux32f* pSrc,
+                                                   int srcStep, Rux32f* pDst,
+                                                   int dstStep,
+                                                   RuxiSize roiSize,
+                                                   Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrUp_Gauss5x5_8u_C1R(const Rux8u* pSrc, int srcStep,
+                                                Rux8u* pDst, int dstStep,
+                                                RuxiSize roiSize,
+                                                Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrUp_Gauss5x5_8u_C3R(const Rux8u* pSrc, int srcStep,
+                                                Rux8u* pDst, int dstStep,
+                                                RuxiSize roiSize,
+                                                Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrUp_Gauss5x5_8s_C1R(const Rux8s* pSrc, int srcStep,
+                                                Rux8s* pDst, int dstStep,
+                                                RuxiSize roiSize,
+                                                Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrUp_Gauss5x5_8s_C3R(const Rux8s* pSrc, int srcStep,
+                                                Rux8s* pDst, int dstStep,
+                                                RuxiSize roiSize,
+                                                Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrUp_Gauss5x5_32f_C1R(const Rux32f* pSrc,
+                                                 int srcStep, Rux32f* pDst,
+                                                 int dstStep,
+                                                 RuxiSize roiSize,
+                                                 Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrUp_Gauss5x5_32f_C3R(const Rux32f* pSrc,
+                                                 int srcStep, Rux32f* pDst,
+                                                 int dstStep,
+                                                 RuxiSize roiSize,
+                                                 Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiPyrDownGetBufSize_Gauss5x5(int roiWidth,
+                                                     int dataType,
+                                                     int channels,
+                                                     int* pBufferSize);
+DERIVI6_API RuxStatus ruxiPyrUpGetBufSize_Gauss5x5(int roiWidth, int dataType,
+                                                   int channels,
+                                                   int* pBufferSize);
+DERIVI6_API RuxStatus m6_rxcvPyrDownG5x5_8u(const Rux8u* pSrc, int srcStep,
+                                            Rux8u* pDst, int dstStep,
+                                            RuxiSize roiSize, Rux8u* pBuffer,
+                                            int channels);
+DERIVI6_API RuxStatus m6_rxcvPyrDownG5x5_8s(const Rux8s* pSrc, int srcStep,
+                                            Rux8s* pDst, int dstStep,
+                                            RuxiSize roiSize, Rux8u* pBuffer,
+                                            int channels);
+
 /* @@family:matching@@ */
 
 /* ------------------------------------------------------------------------

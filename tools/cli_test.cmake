@@ -66,3 +66,18 @@ run(FALSE match sample out.png --measure nope)
 if(NOT last_output MATCHES "unknown measure")
   message(FATAL_ERROR "no message for a bad measure: ${last_output}")
 endif()
+
+# pyramid: the levels and the combined picture, down and up.
+run(TRUE pyramid sample pyr-down --levels 2)
+run(TRUE pyramid sample pyr-up --up --levels 1)
+foreach(f pyr-down/level0.png pyr-down/level1.png pyr-down/level2.png pyr-down/pyramid.png
+          pyr-up/level1.png pyr-up/pyramid.png)
+  if(NOT EXISTS ${WORK}/${f})
+    message(FATAL_ERROR "pyramid did not write ${f}")
+  endif()
+endforeach()
+run(FALSE pyramid sample)
+if(NOT last_output MATCHES "usage: derivi pyramid")
+  message(FATAL_ERROR "no usage message: ${last_output}")
+endif()
+run(FALSE pyramid sample pyr-bad --levels 0)

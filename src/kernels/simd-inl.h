@@ -72,6 +72,47 @@ HWY_INLINE hn::VFromD<D32> MulPairsAccumulate(D32 d32, V16 a, V16 b,
   return hn::Add(sum, rest);
 }
 
+// Runs `vec(x)` for vectors covering lanes [begin, end) of a row, moving the
+// last vector back to end there instead of leaving a scalar tail, so a few
+// lanes are computed twice. Only for outputs that are not inputs of the same
+// pass. A range shorter than one vector runs `tail(x)` per lane.
+template <class D, class VecBody, class TailBody>
+HWY_INLINE void ForEachVectorOverlapped(D d, size_t begin, size_t end,
+                                        const VecBody& vec,
+                                        const TailBody& tail) {
+  const size_t lanes = hn::Lanes(d);
+  if (end < begin + lanes) {
+    for (size_t x = begin; x < end; ++x) tail(x);
+    return;
+  }
+  size_t x = begin;
+  for (; x + lanes <= end; x += lanes) vec(x);
+  if (x < end) vec(end - lanes);
+}
+
+// Each 16-bit lane of `pairs` holds two unsigned bytes; returns per lane
+// low byte x low byte of `weights` + high byte x high byte of `weights`.
+// Weights must lie in 0..127 and each result below 32768: x86 multiplies the
+// weights as signed bytes and saturates to int16. (This Highway has no
+// widening multiply-add of byte pairs.)
+template <class V>
+HWY_INLINE V MulAddBytePairs(V pairs, V weights) {
+#if HWY_TARGET == HWY_AVX3
+  static_assert(sizeof(pairs.raw) == 64, "full vectors only");
+  return V{_mm512_maddubs_epi16(pairs.raw, weights.raw)};
+#elif HWY_TARGET == HWY_AVX2
+  static_assert(sizeof(pairs.raw) == 32, "full vectors only");
+  return V{_mm256_maddubs_epi16(pairs.raw, weights.raw)};
+#elif HWY_TARGET == HWY_SSE4
+  return V{_mm_maddubs_epi16(pairs.raw, weights.raw)};
+#else
+  const hn::DFromV<V> d;
+  const V lowByte = hn::Set(d, 0x00FF);
+  return hn::Add(hn::Mul(hn::And(pairs, lowByte), hn::And(weights, lowByte)),
+                 hn::Mul(hn::ShiftRight<8>(pairs), hn::ShiftRight<8>(weights)));
+#endif
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
