@@ -44,6 +44,14 @@ HWY_INLINE void ForEachVector(D d, size_t n, const VecBody& vec,
   for (; x < n; ++x) tail(x);
 }
 
+// Order key of 32-bit float patterns held in int32 lanes: patterns with the
+// sign bit set get their magnitude bits inverted, so signed integer order is
+// a total order on floats (-0.0 below +0.0). The map is its own inverse.
+template <class D>
+HWY_INLINE hn::Vec<D> FloatOrderKey(D d, hn::Vec<D> bits) {
+  return hn::Xor(bits, hn::And(hn::BroadcastSignBit(bits), hn::Set(d, 0x7FFFFFFF)));
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();

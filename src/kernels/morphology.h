@@ -1,0 +1,86 @@
+// The morphology state and the erosion/dilation strip workers.
+//
+// A state is one aligned block: the fields below, then (after a left margin
+// of anchor-x pixels) mask-height ring rows and one or two scratch rows of
+// rowStride bytes each, then the element mask and its complement, then the
+// row table. The ring keeps the source rows that output rows not yet written
+// still need, so an image can arrive in strips.
+#ifndef DERIVI6_KERNELS_MORPHOLOGY_H_
+#define DERIVI6_KERNELS_MORPHOLOGY_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "derivi6.h"
+
+// Element shapes as stored; an ellipse is stored as a mask.
+enum { kMorphShapeRect = 0, kMorphShapeCross = 1, kMorphShapeEllipse = 2,
+       kMorphShapeMask = 100 };
+
+// Field order is the documented one; on 32-bit x86 every field is 4 bytes and
+// the whole header is 64 bytes, which always fits in front of the row area.
+struct RuxiMorphState {
+  int32_t maskWidth;
+  int32_t maskHeight;
+  int32_t anchorX;
+  int32_t anchorY;
+  int32_t shape;
+  uint8_t* complement;  // complement of the mask (shape 100 only)
+  uint8_t* mask;        // 0xFF per member (8u: widened to 8 bytes per entry)
+  int32_t maxRoiWidth;
+  int32_t dataType;
+  int32_t channels;
+  uint8_t* rowArea;     // pixel 0 of ring row 0; margins sit in front
+  int32_t rowStride;
+  int32_t rowsHeld;     // ring rows holding valid data
+  uint8_t** rowTable;   // ring order, entry 0 the top row of the window;
+                        // each entry is the left-margin start of its row
+  uint8_t* scratch;     // first scratch row (left-margin start)
+  // Nonzero from a whole or first strip until the image's whole or last
+  // strip: continuation strips are refused outside an image, and accepted
+  // inside one even when the ring is empty (element height 1).
+  int32_t imageInProgress;
+};
+
+namespace derivi6 {
+namespace kernels {
+
+// Where the regions of a state block lie, in bytes from the block start.
+struct MorphLayout {
+  int32_t rowStride;
+  size_t rowAreaOffset;  // pixel 0 of ring row 0
+  size_t maskOffset;
+  size_t maskBytes;      // mask and complement together
+  size_t tableOffset;
+  size_t bytesNeeded;    // end of the row table
+  size_t blockSize;      // what the state requests from the allocator
+};
+
+// Computes the layout of a state; false when a size does not fit (row stride
+// above INT32_MAX, or a block size that overflows size_t or ptrdiff_t).
+// Arguments are already checked: all positive, anchor inside the element.
+bool morphLayout(int maxRoiWidth, int dataType, int channels, int maskWidth,
+                 int maskHeight, int anchorX, int shape, MorphLayout* layout);
+
+enum class MorphOp { kErode, kDilate };
+
+// One strip call as the workers see it, after the checks.
+struct MorphStrip {
+  const void* src;
+  int srcStep;
+  void* dst;
+  int dstStep;
+  int width;
+  int height;  // source rows in this call
+  int mode;
+};
+
+// Runs one strip through the state's worker and returns the number of
+// destination rows written.
+int morphologyStrip(RuxiMorphState& state, const MorphStrip& strip,
+                    MorphOp op);
+
+}  // namespace kernels
+}  // namespace derivi6
+
+#endif  // DERIVI6_KERNELS_MORPHOLOGY_H_
