@@ -45,23 +45,6 @@ struct RuxiMorphState {
 namespace derivi6 {
 namespace kernels {
 
-// Where the regions of a state block lie, in bytes from the block start.
-struct MorphLayout {
-  int32_t rowStride;
-  size_t rowAreaOffset;  // pixel 0 of ring row 0
-  size_t maskOffset;
-  size_t maskBytes;      // mask and complement together
-  size_t tableOffset;
-  size_t bytesNeeded;    // end of the row table
-  size_t blockSize;      // what the state requests from the allocator
-};
-
-// Computes the layout of a state; false when a size does not fit (row stride
-// above INT32_MAX, or a block size that overflows size_t or ptrdiff_t).
-// Arguments are already checked: all positive, anchor inside the element.
-bool morphLayout(int maxRoiWidth, int dataType, int channels, int maskWidth,
-                 int maskHeight, int anchorX, int shape, MorphLayout* layout);
-
 enum class MorphOp { kErode, kDilate };
 
 // One strip call as the workers see it, after the checks.

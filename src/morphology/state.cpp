@@ -2,15 +2,10 @@
 // arbitrary mask) with its anchor, the pixel type and widest ROI it serves,
 // and the ring of rows that carries an image from one strip call to the next.
 //
-// The state is one block from the aligned allocator. Its size follows
-//   row stride S = (P x (maxRoiWidth + maskWidth + 17) - 1) rounded down to A
-//   block = ((S + 4) x (maskHeight + E) + M + maskWidth x P + 79) rounded
-//           down to 8
-// (P bytes per pixel, A = 8 for 8u and 32 for 32f, E scratch rows: 1 for 8u,
-// 2 for 32f, M = 16 x element area for masks). Where the header and the row
-// table of real pointers need more than that, the state asks for more; the
-// arithmetic is checked, and a request that does not fit fails with -6
-// rather than making a block too small for the widths it promises.
+// The state is one block from the aligned allocator (see state_layout.h for
+// its size and regions). Requests whose sizes do not fit the address range
+// fail with -6 rather than making a block too small for the widths they
+// promise.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,34 +13,11 @@
 
 #include "core/check.h"
 #include "kernels/morphology.h"
+#include "morphology/state_layout.h"
 
 using namespace derivi6;
 
 namespace {
-
-// Checked size_t arithmetic; the flag stays set once anything overflowed.
-class SizeCalc {
- public:
-  size_t mul(size_t a, size_t b) {
-    size_t r;
-    overflow_ |= __builtin_mul_overflow(a, b, &r);
-    return r;
-  }
-  size_t add(size_t a, size_t b) {
-    size_t r;
-    overflow_ |= __builtin_add_overflow(a, b, &r);
-    return r;
-  }
-  size_t roundUp(size_t v, size_t to) { return add(v, to - 1) / to * to; }
-  bool overflowed() const { return overflow_; }
-
- private:
-  bool overflow_ = false;
-};
-
-bool isMaskShape(int shape) {
-  return shape == kMorphShapeEllipse || shape == kMorphShapeMask;
-}
 
 // Nearest integer, ties to even, independent of the caller's rounding mode.
 double roundHalfEven(double v) {
@@ -77,55 +49,6 @@ void buildEllipse(uint8_t* mask, int mw, int mh) {
 }
 
 }  // namespace
-
-namespace derivi6 {
-namespace kernels {
-
-bool morphLayout(int maxRoiWidth, int dataType, int channels, int maskWidth,
-                 int maskHeight, int anchorX, int shape, MorphLayout* layout) {
-  const size_t elem = dataType == ruxType32f ? 4 : 1;
-  const size_t pixel = elem * static_cast<size_t>(channels);
-  const size_t align = 8 * elem;
-  const size_t scratchRows = dataType == ruxType32f ? 2 : 1;
-
-  // 64-bit products are exact for any int arguments.
-  const int64_t strideRaw =
-      static_cast<int64_t>(pixel) * (int64_t{maxRoiWidth} + maskWidth + 17) - 1;
-  const int64_t stride = strideRaw / static_cast<int64_t>(align) * static_cast<int64_t>(align);
-  if (stride > std::numeric_limits<int32_t>::max()) return false;
-
-  SizeCalc c;
-  const size_t s = static_cast<size_t>(stride);
-  const size_t area = c.mul(static_cast<size_t>(maskWidth), static_cast<size_t>(maskHeight));
-  const size_t maskBytes = isMaskShape(shape) ? c.mul(16, area) : 0;
-  const size_t rows = c.add(static_cast<size_t>(maskHeight), scratchRows);
-  const size_t margin = c.mul(static_cast<size_t>(anchorX), pixel);
-
-  // The documented place of the row area, pushed back where the header (with
-  // pointer-sized fields) and the left margin would not fit in front of it.
-  const size_t documented = c.add(margin, align + 63) / align * align;
-  const size_t afterHeader = c.roundUp(c.add(sizeof(RuxiMorphState), margin), align);
-  const size_t rowArea = documented > afterHeader ? documented : afterHeader;
-  const size_t maskOffset = c.add(rowArea, c.mul(s, rows));
-  const size_t tableOffset = c.roundUp(c.add(maskOffset, maskBytes), alignof(uint8_t*));
-  const size_t needed =
-      c.add(tableOffset, c.mul(static_cast<size_t>(maskHeight), sizeof(uint8_t*)));
-  const size_t formula =
-      c.add(c.add(c.mul(s + 4, rows), maskBytes),
-            c.add(c.mul(static_cast<size_t>(maskWidth), pixel), 79)) &
-      ~size_t{7};
-  const size_t block = formula > needed ? formula : needed;
-  if (c.overflowed() ||
-      block > static_cast<size_t>(std::numeric_limits<ptrdiff_t>::max())) {
-    return false;
-  }
-  *layout = {static_cast<int32_t>(stride), rowArea, maskOffset, maskBytes,
-             tableOffset, needed, block};
-  return true;
-}
-
-}  // namespace kernels
-}  // namespace derivi6
 
 // On 32-bit x86 the header keeps the documented sixteen 4-byte fields.
 static_assert(sizeof(void*) != 4 || sizeof(RuxiMorphState) == 64,
@@ -186,7 +109,7 @@ RuxStatus ruxiMorphologyInitAlloc(int maxRoiWidth, int dataType, int channels,
                static_cast<size_t>(anchor.x) * pixelBytes;
   s->imageInProgress = 0;
 
-  if (shape == kMorphShapeEllipse || shape == kMorphShapeMask) {
+  if (kernels::isMaskShape(shape)) {
     const size_t area = static_cast<size_t>(maskSize.width) * maskSize.height;
     if (shape == kMorphShapeMask) {
       for (size_t k = 0; k < area; ++k) s->mask[k] = pMaskValues[k] != 0 ? 0xFF : 0x00;
