@@ -11,7 +11,12 @@
 // ring, the output is the vertical fold over the ring, so the cost grows with
 // mask width + mask height. Wide rows are reduced by doubling spans (2, 4,
 // 8, ... pixels) and one final fold of two overlapping spans, which is exact
-// because minimum and maximum ignore duplicates.
+// because minimum and maximum ignore duplicates. Tall rectangles fold the
+// ring's rows in blocks of mask height: when a block is complete its rows
+// become suffix folds (each row folded with all rows below it in the block),
+// the rows of the next block are folded into a running prefix row, and an
+// output row is the fold of one suffix row and the prefix: a constant number
+// of passes per row for any height.
 // Cross: ring rows hold plain pixels; the anchor row is reduced horizontally
 // into scratch and folded with the anchor column of the other rows.
 // Mask: every member of every ring row is folded in, a vector of output
@@ -89,8 +94,9 @@ constexpr int kDirectWidth = 5;
 
 // Horizontal reduction: out[i] = fold of in[i + u * channels], u < width,
 // for the n elements of a row. in holds the row with its margins (n +
-// (width - 1) * channels elements). tmp receives the doubling levels and may
-// be in; out may be tmp but not in.
+// (width - 1) * channels elements). tmp receives the doubling levels. Any of
+// the three may be the same row: every element is computed from elements at
+// or after its own index.
 template <class Op, typename T>
 HWY_INLINE void ReduceRow(const T* in, T* tmp, T* out, size_t n,
                           size_t channels, int width) {
@@ -198,31 +204,64 @@ HWY_INLINE T* ringRow(uint8_t* const* table, int v) {
   return reinterpret_cast<T*>(table[v]);
 }
 
+// Element heights up to this fold the whole ring for each output row;
+// taller rectangles fold in blocks (see the top of the file).
+constexpr int kDirectHeight = 4;
+
 // Rectangle and cross elements. A rectangle's ring holds rows already
-// reduced horizontally; a cross's ring holds plain rows with margins.
+// reduced horizontally (reduced in place, from the row with its margins);
+// a cross's ring holds plain rows with margins.
 template <class Op, typename T>
 class RectCrossRows {
  public:
   RectCrossRows(const RuxiMorphState& s, const kernels::MorphStrip& c)
-      : g_(s, c), cross_(s.shape == kMorphShapeCross) {
+      : g_(s, c),
+        cross_(s.shape == kMorphShapeCross),
+        blocks_(!cross_ && s.maskHeight > kDirectHeight) {
     rowElements_ = cross_ ? g_.n + (g_.maskWidth - 1) * g_.channels : g_.n;
   }
 
   void enter(const T* src, uint8_t* ring) const {
     T* out = reinterpret_cast<T*>(ring);
-    if (cross_ || g_.maskWidth == 1) {
-      EnterRow(src, out, g_.width, g_.channels, g_.anchorX, g_.right);
-      return;
+    EnterRow(src, out, g_.width, g_.channels, g_.anchorX, g_.right);
+    if (!cross_ && g_.maskWidth > 1) {
+      ReduceRow<Op>(out, out, out, g_.n, g_.channels, g_.maskWidth);
     }
-    EnterRow(src, g_.scratch, g_.width, g_.channels, g_.anchorX, g_.right);
-    ReduceRow<Op>(g_.scratch, g_.scratch, out, g_.n, g_.channels, g_.maskWidth);
   }
 
   void copy(const uint8_t* from, uint8_t* to) const {
     std::memcpy(to, from, rowElements_ * sizeof(T));
   }
 
-  void produce(uint8_t* const* table, T* dst) const {
+  // Row `position` of the ring was just filled; phase counts the rows added
+  // since the image began, modulo mask height (0: a block is complete and
+  // fills the ring).
+  void added(uint8_t* const* table, int position, int phase) const {
+    if (!blocks_) return;
+    T* prefix = g_.scratch;
+    const T* newRow = ringRow<T>(table, position);
+    if (phase == 0) {
+      for (int r = g_.maskHeight - 2; r >= 0; --r) {
+        FoldPair<Op>(ringRow<T>(table, r), ringRow<T>(table, r + 1), ringRow<T>(table, r),
+                     g_.n);
+      }
+    } else if (phase == 1) {
+      std::memcpy(prefix, newRow, g_.n * sizeof(T));
+    } else {
+      FoldPair<Op>(prefix, newRow, prefix, g_.n);
+    }
+  }
+
+  void produce(uint8_t* const* table, int phase, T* dst) const {
+    if (blocks_) {
+      // Ring row 0 is the suffix fold of the rest of its block; the rows of
+      // the next block (phase of them) are in the prefix row.
+      const T* suffix = ringRow<T>(table, 0);
+      const T* prefix = g_.scratch;
+      FoldRowsOut<Op>(phase == 0 ? 1 : 2, [&](int v) { return v == 0 ? suffix : prefix; },
+                      dst, g_.n);
+      return;
+    }
     if (!cross_) {
       FoldRowsOut<Op>(g_.maskHeight, [&](int v) { return ringRow<T>(table, v); },
                       dst, g_.n);
@@ -249,6 +288,7 @@ class RectCrossRows {
  private:
   RowGeometry<T> g_;
   bool cross_;
+  bool blocks_;
   size_t rowElements_;
 };
 
@@ -273,7 +313,9 @@ class MaskRows {
     std::memcpy(to, from, rowElements_ * sizeof(T));
   }
 
-  void produce(uint8_t* const* table, T* dst) const {
+  void added(uint8_t* const*, int, int) const {}
+
+  void produce(uint8_t* const* table, int, T* dst) const {
     const hn::ScalableTag<T> d;
     const int mw = g_.maskWidth, mh = g_.maskHeight;
     const size_t channels = g_.channels;
@@ -330,9 +372,14 @@ int RunStrip(RuxiMorphState& s, const kernels::MorphStrip& c, const Rows& rows) 
       table[i] = s.rowArea + static_cast<ptrdiff_t>(i) * s.rowStride - margin;
     }
     s.rowsHeld = ay;
-    s.imageInProgress = 1;
+    s.ringPhase = 0;
   }
   int held = s.rowsHeld;
+  int phase = s.ringPhase;
+  auto added = [&] {
+    phase = phase + 1 == mh ? 0 : phase + 1;
+    rows.added(table, held, phase);
+  };
   // Rows of the image received but not yet written: the ring holds them
   // below the anchor row. A finishing strip writes them and its own rows,
   // never more, however short the earlier strips were.
@@ -350,7 +397,10 @@ int RunStrip(RuxiMorphState& s, const kernels::MorphStrip& c, const Rows& rows) 
       if (nextSource < c.height) {
         rows.enter(row(src, c.srcStep, nextSource++), table[held]);
         if (topBorderPending) {
+          // The first row also fills the ring rows above it, in stream order
+          // before it.
           for (int i = 0; i < ay; ++i) rows.copy(table[ay], table[i]);
+          for (int i = 0; i < ay; ++i) added();
           topBorderPending = false;
         }
       } else if (finish) {
@@ -358,10 +408,11 @@ int RunStrip(RuxiMorphState& s, const kernels::MorphStrip& c, const Rows& rows) 
       } else {
         break;
       }
+      added();
       ++held;
     }
     if (held < mh) break;
-    rows.produce(table, row(dst, c.dstStep, written));
+    rows.produce(table, phase, row(dst, c.dstStep, written));
     uint8_t* top = table[0];
     std::memmove(table, table + 1, static_cast<size_t>(mh - 1) * sizeof(*table));
     table[mh - 1] = top;
@@ -369,7 +420,7 @@ int RunStrip(RuxiMorphState& s, const kernels::MorphStrip& c, const Rows& rows) 
     ++written;
   }
   s.rowsHeld = held;
-  if (finish) s.imageInProgress = 0;
+  s.ringPhase = finish ? -1 : phase;
   return written;
 }
 

@@ -36,10 +36,12 @@ struct RuxiMorphState {
   uint8_t** rowTable;   // ring order, entry 0 the top row of the window;
                         // each entry is the left-margin start of its row
   uint8_t* scratch;     // first scratch row (left-margin start)
-  // Nonzero from a whole or first strip until the image's whole or last
-  // strip: continuation strips are refused outside an image, and accepted
-  // inside one even when the ring is empty (element height 1).
-  int32_t imageInProgress;
+  // -1 outside an image. From a whole or first strip until the image's
+  // whole or last strip: the rows added to the ring since the image began,
+  // modulo mask height. Continuation strips are refused outside an image and
+  // accepted inside one even when the ring is empty (element height 1); tall
+  // rectangles fold their rows in blocks of mask height by this count.
+  int32_t ringPhase;
 };
 
 namespace derivi6 {

@@ -44,7 +44,7 @@ RuxStatus checkStrip(const void* pSrc, int srcStep, const void* pDst, int dstSte
   const bool continuation = mode == ruxStripMiddle || mode == ruxStripLast;
   // Continuations belong to an image started by a first strip; a last strip
   // of 0 rows still flushes the rows that image owes.
-  if ((continuation && !pState->imageInProgress) ||
+  if ((continuation && pState->ringPhase < 0) ||
       (roi.height == 0 && mode != ruxStripLast)) {
     pRoiSize->height = 0;
     return ruxStatusNoOperation;

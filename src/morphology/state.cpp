@@ -107,7 +107,7 @@ RuxStatus ruxiMorphologyInitAlloc(int maxRoiWidth, int dataType, int channels,
       static_cast<size_t>(channels) * (dataType == ruxType32f ? 4 : 1);
   s->scratch = s->rowArea + static_cast<size_t>(maskSize.height) * layout.rowStride -
                static_cast<size_t>(anchor.x) * pixelBytes;
-  s->imageInProgress = 0;
+  s->ringPhase = -1;
 
   if (kernels::isMaskShape(shape)) {
     const size_t area = static_cast<size_t>(maskSize.width) * maskSize.height;
