@@ -566,7 +566,9 @@ TEST(MorphologyState, LayoutFitsTheBlock) {
   };
   const Case cases[] = {{ruxType8u, 1, 1, 1, 0, 0},       {ruxType8u, 4, 3, 3, 2, 1},
                         {ruxType32f, 1, 40, 30, 39, 0},   {ruxType32f, 1, 64, 64, 63, 2},
-                        {ruxType32f, 4, 9, 2, 8, 100},    {ruxType8u, 3, 15, 15, 14, 2}};
+                        {ruxType32f, 4, 9, 2, 8, 100},    {ruxType8u, 3, 15, 15, 14, 2},
+                        {ruxType32f, 1, 2, 3, 1, 0}};
+  int grown = 0;
   for (const Case& c : cases) {
     for (int maxWidth : {1, 333}) {
       derivi6::kernels::MorphLayout l;
@@ -586,8 +588,11 @@ TEST(MorphologyState, LayoutFitsTheBlock) {
       const size_t documented =
           ((l.rowStride + 4) * rows + l.maskBytes + c.width * pixel + 79) & ~size_t{7};
       EXPECT_GE(l.blockSize, documented);
+      grown += l.blockSize > documented;
     }
   }
+  // Some of these need more than the documented size, on 32-bit x86 too.
+  EXPECT_GT(grown, 0);
 }
 
 // ---------------------------------------------------------------------------
