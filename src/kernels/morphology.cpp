@@ -89,34 +89,44 @@ HWY_INLINE void FoldPair(const T* a, const T* b, T* out, size_t n) {
       [&](size_t i) { out[i] = Op::fold(a[i], b[i]); });
 }
 
-// Mask widths up to this fold their pixels directly; wider ones by doubling.
-constexpr int kDirectWidth = 5;
+// Direct horizontal fold of kWidth pixels, unrolled for the common widths.
+template <class Op, int kWidth, typename T>
+HWY_INLINE void FoldAcross(const T* in, T* out, size_t n, size_t channels) {
+  const hn::ScalableTag<T> d;
+  ForEachVector(
+      d, n,
+      [&](size_t i) {
+        auto acc = hn::LoadU(d, in + i);
+        for (int u = 1; u < kWidth; ++u) {
+          acc = VecFold<Op>::fold(acc, hn::LoadU(d, in + i + u * channels));
+        }
+        hn::StoreU(acc, d, out + i);
+      },
+      [&](size_t i) {
+        T acc = in[i];
+        for (int u = 1; u < kWidth; ++u) acc = Op::fold(acc, in[i + u * channels]);
+        out[i] = acc;
+      });
+}
 
 // Horizontal reduction: out[i] = fold of in[i + u * channels], u < width,
-// for the n elements of a row. in holds the row with its margins (n +
-// (width - 1) * channels elements). tmp receives the doubling levels. Any of
-// the three may be the same row: every element is computed from elements at
-// or after its own index.
+// for the n elements of a row; widths up to 5 fold directly, wider ones by
+// doubling. in holds the row with its margins (n + (width - 1) * channels
+// elements). tmp receives the doubling levels. Any of the three may be the
+// same row: every element is computed from elements at or after its own
+// index.
 template <class Op, typename T>
 HWY_INLINE void ReduceRow(const T* in, T* tmp, T* out, size_t n,
                           size_t channels, int width) {
-  if (width <= kDirectWidth) {
-    const hn::ScalableTag<T> d;
-    ForEachVector(
-        d, n,
-        [&](size_t i) {
-          auto acc = hn::LoadU(d, in + i);
-          for (int u = 1; u < width; ++u) {
-            acc = VecFold<Op>::fold(acc, hn::LoadU(d, in + i + u * channels));
-          }
-          hn::StoreU(acc, d, out + i);
-        },
-        [&](size_t i) {
-          T acc = in[i];
-          for (int u = 1; u < width; ++u) acc = Op::fold(acc, in[i + u * channels]);
-          out[i] = acc;
-        });
-    return;
+  switch (width) {
+    case 1:
+      if (out != in) std::memmove(out, in, n * sizeof(T));
+      return;
+    case 2: return FoldAcross<Op, 2>(in, out, n, channels);
+    case 3: return FoldAcross<Op, 3>(in, out, n, channels);
+    case 4: return FoldAcross<Op, 4>(in, out, n, channels);
+    case 5: return FoldAcross<Op, 5>(in, out, n, channels);
+    default: break;
   }
   // After the step from span s to 2s, element i of tmp folds pixels
   // i .. i + 2s - 1; it is needed for i < n + (width - 2s) pixels' worth.
