@@ -237,6 +237,133 @@ DERIVI6_API int ownAbsDiffC_8u_C1R(const Rux8u* pSrc, int srcStep,
 
 /* @@family:morphology@@ */
 
+/* ------------------------------------------------------------------------
+ * Grey morphology: erosion (minimum) and dilation (maximum) over a
+ * structuring element, whole image or strip by strip.
+ *
+ * ruxiMorphologyInitAlloc(maxRoiWidth, dataType, channels, maskSize, anchor,
+ * shape, pMaskValues, ppState) builds a state for one element and one pixel
+ * type (ruxType8u or ruxType32f, 1, 3 or 4 channels) serving ROIs up to
+ * maxRoiWidth wide. Shapes: ruxMorphShapeRect, ruxMorphShapeCross (row
+ * anchor.y and column anchor.x), ruxMorphShapeEllipse (stored as a mask; the
+ * middle row of an odd-height ellipse spans its whole width) and
+ * ruxMorphShapeMask (pMaskValues: maskSize.width x maskSize.height ints in
+ * row order, nonzero = member). Checks: ppState null -8; maxRoiWidth or mask
+ * size < 1 -6; data type -12; channels -12; anchor outside the element
+ * (negative included) -11; shape -11; shape mask without values -8; a state
+ * whose row stride or block size would not fit the address range -6. Then
+ * *ppState is set to null; allocation failure -9.
+ * ruxiMorphologyFree(ppState): -8 for a null ppState, else releases the state
+ * held in *ppState (if any) and sets it to null; returns 0.
+ *
+ * Strip functions (pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode):
+ * _Rect, _Cross and the unnamed (mask) variants need a state of that shape,
+ * type and channel count. pRoiSize->height is the number of source rows on
+ * entry and the number of destination rows written on return. Modes:
+ * ruxStripWhole; or ruxStripFirst, any number of ruxStripMiddle and one
+ * ruxStripLast (which may have 0 rows). Borders replicate the first and
+ * last column and the first and last row of the image. 32f values are
+ * ordered by bit pattern (-0.0 below +0.0, NaNs beyond the infinities on
+ * their sign's side) and results are input patterns. An element without
+ * members gives 255 / 0 (8u) or the patterns 0x7FFFFFFF / 0xFFFFFFFF (32f).
+ * A finishing strip writes exactly the rows the image still owes, so the
+ * image's output has as many rows as its source, however it was split.
+ * Checks: (32f) a step not a multiple of 4 -108; null pointer -8; width < 1
+ * or above the state's maximum, height < 0 -6; state of another type,
+ * channel count or shape -17; a step shorter than the row -14; unknown mode
+ * -11. Returns ruxStatusNoOperation (1) with height 0 for a middle or last
+ * strip when no image is in progress, and for an empty whole, first or
+ * middle strip. Only ROI bytes of the destination are written.
+ * ------------------------------------------------------------------------ */
+
+typedef struct RuxiMorphState RuxiMorphState;
+
+enum {
+  ruxMorphShapeRect = 0,
+  ruxMorphShapeCross = 1,
+  ruxMorphShapeEllipse = 2,
+  ruxMorphShapeMask = 100
+};
+
+DERIVI6_API RuxStatus ruxiMorphologyInitAlloc(int maxRoiWidth, int dataType,
+                                              int channels, RuxiSize maskSize,
+                                              RuxiPoint anchor, int shape,
+                                              const Rux32s* pMaskValues,
+                                              RuxiMorphState** ppState);
+DERIVI6_API RuxStatus ruxiMorphologyFree(RuxiMorphState** ppState);
+DERIVI6_API RuxStatus ruxiErodeStrip_Rect_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Rect_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Rect_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Cross_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Cross_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Cross_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Rect_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Rect_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Rect_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Cross_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Cross_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_Cross_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiErodeStrip_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Rect_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Rect_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Rect_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Cross_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Cross_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Cross_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Rect_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Rect_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Rect_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Cross_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Cross_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_Cross_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+DERIVI6_API RuxStatus ruxiDilateStrip_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
+    int dstStep, RuxiSize* pRoiSize, RuxiMorphState* pState, int mode);
+
 /* @@family:distance-fill@@ */
 
 /* @@family:pyramids@@ */
