@@ -21,12 +21,6 @@
 #include "core/image.h"
 #include "kernels/distance_fill.h"
 
-// The runtime's assertion routine: stops the process naming the broken
-// condition and this source file.
-extern "C" void __assert_fail(const char* assertion, const char* file,
-                              unsigned int line, const char* function) noexcept
-    __attribute__((__noreturn__));
-
 using namespace derivi6;
 
 namespace {

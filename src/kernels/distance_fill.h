@@ -10,6 +10,13 @@
 #include "derivi6.h"
 #include "kernels/distance_fill_scalar.h"
 
+// The runtime's assertion routine: stops the process naming the broken
+// internal condition and its source file. Guards only conditions that the
+// argument checks already exclude.
+extern "C" void __assert_fail(const char* assertion, const char* file,
+                              unsigned int line, const char* function) noexcept
+    __attribute__((__noreturn__));
+
 namespace derivi6 {
 namespace kernels {
 
