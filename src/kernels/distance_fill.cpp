@@ -223,7 +223,7 @@ class RunStack {
         entryBytes_(storesLength ? 8 : 4) {}
 
   void push(uint32_t first, uint32_t lengthLess1) {
-    // The bound in the file comment makes this unreachable; it stays as the
+    // The bound described above makes this unreachable; it stays as the
     // last line of defence for the caller's memory.
     if (entryBytes_ > capacity_ - top_) {
       __assert_fail("run stack within the reported buffer size",
