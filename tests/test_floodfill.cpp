@@ -191,11 +191,12 @@ LabelImage makePattern(int kind, int w, int h, uint32_t seed) {
         for (int y = y0; y <= y1; ++y) img.at(x1, y) = 0;
         if (y1 > y0 + 1) for (int x = x0; x <= x1; ++x) img.at(x, y1) = 0;
         if (x0 + 2 <= x1) for (int y = y0 + 2; y <= y1; ++y) img.at(x0, y) = 0;
+        // Step from the end of this coil into the next one.
+        if (x0 + 2 <= x1 - 2 && y0 + 2 <= y1 - 2) img.at(x0 + 1, y0 + 2) = 0;
         x0 += 2;
         y0 += 2;
         x1 -= 2;
         y1 -= 2;
-        if (x0 <= x1 && y0 <= y1) img.at(x0 - 2 + 0, y0 - 1) = 1;  // keep the coil open
       }
       break;
     }
@@ -551,7 +552,8 @@ TEST(FloodFill, SeedEqualToFillValueWritesNothing) {
     std::vector<uint8_t> buffer(72);
     EXPECT_EQ(ruxStatusOk, f.fill8u(img.data(), img.step(), {4, 3}, {3, 2}, 0, &record, buffer.data()));
     EXPECT_TRUE(img.unchanged());
-    EXPECT_EQ(0xCDCDCDCDu, record.rect.x & 0xFFFFFFFFu);
+    EXPECT_EQ(0xCDu, reinterpret_cast<const uint8_t*>(&record)[0]);
+    EXPECT_EQ(0xCDu, reinterpret_cast<const uint8_t*>(&record)[sizeof record - 1]);
   }
 }
 
