@@ -90,8 +90,8 @@ RuxStatus ruxiGetDistanceTransformMask(int maskType, Rux32f* pMetrics) {
     int count;
     float costs[3];
   };
-  // Chessboard and city block are exact; the Euclidean approximations are
-  // the costs whose chamfer distances stay closest to the true ones.
+  // Chessboard and city block are exact; the Euclidean entries make chamfer
+  // paths approximate straight-line distance.
   static const Mask kMasks[] = {
       {30, 2, {1.0f, 1.0f, 0.0f}},
       {31, 2, {1.0f, 2.0f, 0.0f}},
