@@ -366,6 +366,108 @@ DERIVI6_API RuxStatus ruxiDilateStrip_32f_C4R(const Rux32f* pSrc, int srcStep, R
 
 /* @@family:distance-fill@@ */
 
+/* ------------------------------------------------------------------------
+ * Distance transform and flood fill.
+ *
+ * ruxiDistanceTransform_3x3/5x5_8u32f_C1R write, for every pixel of an 8u
+ * image, the chamfer distance to the nearest zero pixel: the cheapest path of
+ * steps through the 3x3 (or 5x5) neighbourhood, each step costing pMetrics[0]
+ * (horizontal or vertical), pMetrics[1] (diagonal) or, for 5x5, pMetrics[2]
+ * (knight's move). Costs become fixed-point integers with 18 fractional bits
+ * (rounded half to even) and the result is exact in that arithmetic; a pixel
+ * with no zero pixel reachable reads 4096.0. Costs are limited to the
+ * fixed-point range and sums saturate at 4096.0 and -4096.0, so no cost
+ * overflows. The destination is the work area; nothing is allocated.
+ * Checks: null pointer -8; negative width or height, srcStep < width,
+ * dstStep < 4 x width or not a multiple of 4 -6. An empty ROI returns 0 and
+ * writes nothing.
+ * ruxiGetDistanceTransformMask(maskType, pMetrics) writes the costs of a
+ * standard metric: 30 3x3 chessboard, 31 3x3 city block, 32 3x3 Euclidean,
+ * 52 5x5 Euclidean (two values, or three for 52). Null -8, other codes -11.
+ *
+ * Flood fills set every pixel connected to the seed (4- or 8-connected) to
+ * newVal and write the filled region's record. The plain fills join pixels
+ * equal to the seed's value (32f: neither less nor greater, so +0.0 equals
+ * -0.0 and NaN equals everything); when the seed already equals newVal they
+ * return 0 and write nothing, not even the record. The gradient fills join a
+ * pixel p next to a region pixel q when q - minDelta <= p <= q + maxDelta,
+ * comparing the values the image held before the call; they always fill the
+ * seed and write the record.
+ * pBuffer is a work buffer of at least the size that ruxiFloodFillGetSize
+ * (plain) or ruxiFloodFillGetSize_Grad (gradient) reports for the ROI; a fill
+ * never touches bytes past that size. The queries return -6 for a width or
+ * height below 1 or a size that does not fit an int, -8 for a null pointer.
+ * Checks of the fills: null pointer -8, step < 1 -14, width or height < 1 or
+ * a ROI whose buffer size cannot be reported -6, 32f step not a multiple of 4
+ * -108, seed outside the ROI -11, 8u newVal outside 0..255 -5; gradient 8u:
+ * minDelta < 0, maxDelta < 0 or minDelta + maxDelta > 255 -11; gradient 32f:
+ * minDelta < 0 or maxDelta < 0 -11.
+ * ------------------------------------------------------------------------ */
+
+/* The filled region: pixel count, fill value and bounding rectangle. */
+typedef struct RuxiFillRegion {
+  Rux64f area;
+  Rux64f value;
+  RuxiRect rect;
+} RuxiFillRegion;
+
+DERIVI6_API RuxStatus ruxiDistanceTransform_3x3_8u32f_C1R(
+    const Rux8u* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+    RuxiSize roiSize, const Rux32f* pMetrics);
+DERIVI6_API RuxStatus ruxiDistanceTransform_5x5_8u32f_C1R(
+    const Rux8u* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+    RuxiSize roiSize, const Rux32f* pMetrics);
+DERIVI6_API RuxStatus ruxiGetDistanceTransformMask(int maskType,
+                                                   Rux32f* pMetrics);
+
+DERIVI6_API RuxStatus ruxiFloodFillGetSize(RuxiSize roiSize,
+                                           int* pBufferSize);
+DERIVI6_API RuxStatus ruxiFloodFill_4Con_8u_C1IR(Rux8u* pSrcDst,
+                                                 int srcDstStep,
+                                                 RuxiSize roiSize,
+                                                 RuxiPoint seed, int newVal,
+                                                 RuxiFillRegion* pRegion,
+                                                 void* pBuffer);
+DERIVI6_API RuxStatus ruxiFloodFill_8Con_8u_C1IR(Rux8u* pSrcDst,
+                                                 int srcDstStep,
+                                                 RuxiSize roiSize,
+                                                 RuxiPoint seed, int newVal,
+                                                 RuxiFillRegion* pRegion,
+                                                 void* pBuffer);
+DERIVI6_API RuxStatus ruxiFloodFill_4Con_32f_C1IR(Rux32f* pSrcDst,
+                                                  int srcDstStep,
+                                                  RuxiSize roiSize,
+                                                  RuxiPoint seed,
+                                                  Rux32f newVal,
+                                                  RuxiFillRegion* pRegion,
+                                                  void* pBuffer);
+DERIVI6_API RuxStatus ruxiFloodFill_8Con_32f_C1IR(Rux32f* pSrcDst,
+                                                  int srcDstStep,
+                                                  RuxiSize roiSize,
+                                                  RuxiPoint seed,
+                                                  Rux32f newVal,
+                                                  RuxiFillRegion* pRegion,
+                                                  void* pBuffer);
+
+DERIVI6_API RuxStatus ruxiFloodFillGetSize_Grad(RuxiSize roiSize,
+                                                int* pBufferSize);
+DERIVI6_API RuxStatus ruxiFloodFill_Grad4Con_8u_C1IR(
+    Rux8u* pSrcDst, int srcDstStep, RuxiSize roiSize, RuxiPoint seed,
+    int newVal, int minDelta, int maxDelta, RuxiFillRegion* pRegion,
+    void* pBuffer);
+DERIVI6_API RuxStatus ruxiFloodFill_Grad8Con_8u_C1IR(
+    Rux8u* pSrcDst, int srcDstStep, RuxiSize roiSize, RuxiPoint seed,
+    int newVal, int minDelta, int maxDelta, RuxiFillRegion* pRegion,
+    void* pBuffer);
+DERIVI6_API RuxStatus ruxiFloodFill_Grad4Con_32f_C1IR(
+    Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, RuxiPoint seed,
+    Rux32f newVal, Rux32f minDelta, Rux32f maxDelta, RuxiFillRegion* pRegion,
+    void* pBuffer);
+DERIVI6_API RuxStatus ruxiFloodFill_Grad8Con_32f_C1IR(
+    Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, RuxiPoint seed,
+    Rux32f newVal, Rux32f minDelta, Rux32f maxDelta, RuxiFillRegion* pRegion,
+    void* pBuffer);
+
 /* @@family:pyramids@@ */
 
 /* ------------------------------------------------------------------------
