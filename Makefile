@@ -23,6 +23,11 @@ demo: build
 	@mkdir -p out/demo
 	build/tools/derivi info
 	build/tools/derivi absdiff out/demo/absdiff.png
+	build/tools/derivi erode sample out/demo/erode.png --shape ellipse --size 7x7
+	build/tools/derivi distance sample out/demo/distance.png --threshold 100
+	build/tools/derivi pyramid sample out/demo/pyramid --levels 3
+	build/tools/derivi match out/demo/match.png
+	build/tools/derivi orientation sample out/demo/orientation.png
 	@echo "demo output is in $(CURDIR)/out/demo/"
 
 test: build

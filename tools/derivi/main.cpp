@@ -11,7 +11,7 @@ namespace {
 void printUsage(std::FILE* out) {
   std::fprintf(out, "usage: derivi COMMAND [ARGS]\n\ncommands:\n");
   for (const derivi::Command* c : derivi::commands()) {
-    std::fprintf(out, "  %-10s %-34s %s\n", c->name, c->usage, c->summary);
+    std::fprintf(out, "  %s %s\n      %s\n", c->name, c->usage, c->summary);
   }
   std::fprintf(out,
                "\nImage files are PNG, PGM or PPM; the name \"sample\" stands for the\n"
