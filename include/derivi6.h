@@ -224,6 +224,117 @@ DERIVI6_API int ownAbsDiffC_8u_C1R(const Rux8u* pSrc, int srcStep,
                                    int value);
 
 /* @@family:accumulators@@ */
+/* ------------------------------------------------------------------------
+ * Accumulators: in-place updates of a 32f accumulator image from 8u, 8s or
+ * 32f one-channel sources, plain and masked (C1IMR: only pixels whose mask
+ * byte is nonzero change; the others keep their bits).
+ *   Add          d = d + s                (no plain 32f form)
+ *   AddSquare    d = d + s * s
+ *   AddProduct   d = d + s1 * s2
+ *   AddWeighted  d = d + (s - d) * alpha  (running average; alpha is the
+ *                weight of the new sample, used unchecked)
+ * 8-bit squares and products are exact; each result is rounded once to 32f.
+ * Checks: null pointer -8; then -6 for a negative width or height, a step
+ * shorter than its image's row, or a 32f step not a multiple of 4; an empty
+ * ROI then returns 0 without touching memory.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiAdd_8u32f_C1IR(const Rux8u* pSrc, int srcStep,
+                                         Rux32f* pSrcDst, int srcDstStep,
+                                         RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAdd_8s32f_C1IR(const Rux8s* pSrc, int srcStep,
+                                         Rux32f* pSrcDst, int srcDstStep,
+                                         RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAdd_8u32f_C1IMR(const Rux8u* pSrc, int srcStep,
+                                          const Rux8u* pMask, int maskStep,
+                                          Rux32f* pSrcDst, int srcDstStep,
+                                          RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAdd_8s32f_C1IMR(const Rux8s* pSrc, int srcStep,
+                                          const Rux8u* pMask, int maskStep,
+                                          Rux32f* pSrcDst, int srcDstStep,
+                                          RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAdd_32f_C1IMR(const Rux32f* pSrc, int srcStep,
+                                        const Rux8u* pMask, int maskStep,
+                                        Rux32f* pSrcDst, int srcDstStep,
+                                        RuxiSize roiSize);
+
+DERIVI6_API RuxStatus ruxiAddSquare_8u32f_C1IR(const Rux8u* pSrc, int srcStep,
+                                               Rux32f* pSrcDst, int srcDstStep,
+                                               RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_8s32f_C1IR(const Rux8s* pSrc, int srcStep,
+                                               Rux32f* pSrcDst, int srcDstStep,
+                                               RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_32f_C1IR(const Rux32f* pSrc, int srcStep,
+                                             Rux32f* pSrcDst, int srcDstStep,
+                                             RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_8u32f_C1IMR(const Rux8u* pSrc, int srcStep,
+                                                const Rux8u* pMask,
+                                                int maskStep, Rux32f* pSrcDst,
+                                                int srcDstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_8s32f_C1IMR(const Rux8s* pSrc, int srcStep,
+                                                const Rux8u* pMask,
+                                                int maskStep, Rux32f* pSrcDst,
+                                                int srcDstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_32f_C1IMR(const Rux32f* pSrc, int srcStep,
+                                              const Rux8u* pMask, int maskStep,
+                                              Rux32f* pSrcDst, int srcDstStep,
+                                              RuxiSize roiSize);
+
+DERIVI6_API RuxStatus ruxiAddProduct_8u32f_C1IR(const Rux8u* pSrc1,
+                                                int src1Step,
+                                                const Rux8u* pSrc2,
+                                                int src2Step, Rux32f* pSrcDst,
+                                                int srcDstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_8s32f_C1IR(const Rux8s* pSrc1,
+                                                int src1Step,
+                                                const Rux8s* pSrc2,
+                                                int src2Step, Rux32f* pSrcDst,
+                                                int srcDstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_32f_C1IR(const Rux32f* pSrc1,
+                                              int src1Step,
+                                              const Rux32f* pSrc2,
+                                              int src2Step, Rux32f* pSrcDst,
+                                              int srcDstStep,
+                                              RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_8u32f_C1IMR(
+    const Rux8u* pSrc1, int src1Step, const Rux8u* pSrc2, int src2Step,
+    const Rux8u* pMask, int maskStep, Rux32f* pSrcDst, int srcDstStep,
+    RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_8s32f_C1IMR(
+    const Rux8s* pSrc1, int src1Step, const Rux8s* pSrc2, int src2Step,
+    const Rux8u* pMask, int maskStep, Rux32f* pSrcDst, int srcDstStep,
+    RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_32f_C1IMR(
+    const Rux32f* pSrc1, int src1Step, const Rux32f* pSrc2, int src2Step,
+    const Rux8u* pMask, int maskStep, Rux32f* pSrcDst, int srcDstStep,
+    RuxiSize roiSize);
+
+DERIVI6_API RuxStatus ruxiAddWeighted_8u32f_C1IR(const Rux8u* pSrc,
+                                                 int srcStep, Rux32f* pSrcDst,
+                                                 int srcDstStep,
+                                                 RuxiSize roiSize,
+                                                 Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_8s32f_C1IR(const Rux8s* pSrc,
+                                                 int srcStep, Rux32f* pSrcDst,
+                                                 int srcDstStep,
+                                                 RuxiSize roiSize,
+                                                 Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_32f_C1IR(const Rux32f* pSrc, int srcStep,
+                                               Rux32f* pSrcDst, int srcDstStep,
+                                               RuxiSize roiSize, Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_8u32f_C1IMR(
+    const Rux8u* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_8s32f_C1IMR(
+    const Rux8s* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_32f_C1IMR(
+    const Rux32f* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, Rux32f alpha);
 
 /* @@family:statistics@@ */
 

@@ -9,6 +9,7 @@
 #endif
 
 #include <cstddef>
+#include <cstdint>
 
 #include "hwy/highway.h"
 
@@ -42,6 +43,20 @@ HWY_INLINE void ForEachVector(D d, size_t n, const VecBody& vec,
   }
   for (; x + lanes <= n; x += lanes) vec(x);
   for (; x < n; ++x) tail(x);
+}
+
+// Lanes(df) pixels starting at p as floats. 8-bit values widen exactly, so
+// this equals looking them up in the byte-to-float table.
+template <class DF>
+HWY_INLINE hn::Vec<DF> LoadAsFloat(DF df, const float* p) {
+  return hn::LoadU(df, p);
+}
+template <class DF, typename T8>
+HWY_INLINE hn::Vec<DF> LoadAsFloat(DF df, const T8* p) {
+  static_assert(sizeof(T8) == 1, "8-bit pixels");
+  const hn::Rebind<T8, DF> d8;
+  const hn::Rebind<int32_t, DF> di;
+  return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, p)));
 }
 
 }  // namespace HWY_NAMESPACE
