@@ -339,6 +339,121 @@ DERIVI6_API RuxStatus ruxiAddWeighted_32f_C1IMR(
 /* @@family:statistics@@ */
 
 /* @@family:minmax@@ */
+/* ------------------------------------------------------------------------
+ * Minimum and maximum with locations.
+ *
+ * The smallest and largest value of the ROI (C1), of one channel of
+ * interest coi = 1..3 of a 3-channel image (C3C), optionally only where an
+ * 8u mask is nonzero (M), and the first pixel in row-major order holding
+ * each, as {x, y} from the ROI origin. Values are floats: 8-bit values
+ * exactly, 32f values bit for bit, ordered -NaN < -inf < -0.0 < +0.0 < +inf
+ * < +NaN. Nothing selected or an empty ROI gives 0.0 at (0, 0) for both; so
+ * does a 32f selection of nothing but +NaN (or -NaN). Null result pointers
+ * are allowed and left unwritten.
+ * Checks: pSrc or pMask null -8; width or height < 0 -6; a step shorter
+ * than its image's row, or a 32f step not a multiple of 4, -14; coi -52.
+ *
+ * m6_rxcvMinMaxIndx_... kernels check nothing. They report the extremes as
+ * integers (256 and -256, less 128 for 8s, when nothing is selected) and
+ * for each the row-major index of the first pixel of the block holding its
+ * first occurrence (rows cut into blocks of 32, then 8, then 1 pixels; C3C
+ * rows into blocks of 8, then 1), or -1. channel is coi - 1; pCoiMask is
+ * accepted for compatibility and not read.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C1R(const Rux8u* pSrc, int srcStep,
+                                            RuxiSize roiSize, Rux32f* pMinVal,
+                                            Rux32f* pMaxVal,
+                                            RuxiPoint* pMinIndex,
+                                            RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8s_C1R(const Rux8s* pSrc, int srcStep,
+                                            RuxiSize roiSize, Rux32f* pMinVal,
+                                            Rux32f* pMaxVal,
+                                            RuxiPoint* pMinIndex,
+                                            RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                             RuxiSize roiSize, Rux32f* pMinVal,
+                                             Rux32f* pMaxVal,
+                                             RuxiPoint* pMinIndex,
+                                             RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C3CR(const Rux8u* pSrc, int srcStep,
+                                             RuxiSize roiSize, int coi,
+                                             Rux32f* pMinVal, Rux32f* pMaxVal,
+                                             RuxiPoint* pMinIndex,
+                                             RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8s_C3CR(const Rux8s* pSrc, int srcStep,
+                                             RuxiSize roiSize, int coi,
+                                             Rux32f* pMinVal, Rux32f* pMaxVal,
+                                             RuxiPoint* pMinIndex,
+                                             RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_32f_C3CR(const Rux32f* pSrc, int srcStep,
+                                              RuxiSize roiSize, int coi,
+                                              Rux32f* pMinVal, Rux32f* pMaxVal,
+                                              RuxiPoint* pMinIndex,
+                                              RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C1MR(
+    const Rux8u* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, Rux32f* pMinVal, Rux32f* pMaxVal, RuxiPoint* pMinIndex,
+    RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8s_C1MR(
+    const Rux8s* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, Rux32f* pMinVal, Rux32f* pMaxVal, RuxiPoint* pMinIndex,
+    RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_32f_C1MR(
+    const Rux32f* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, Rux32f* pMinVal, Rux32f* pMaxVal, RuxiPoint* pMinIndex,
+    RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C3CMR(
+    const Rux8u* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux32f* pMinVal, Rux32f* pMaxVal,
+    RuxiPoint* pMinIndex, RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8s_C3CMR(
+    const Rux8s* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux32f* pMinVal, Rux32f* pMaxVal,
+    RuxiPoint* pMinIndex, RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_32f_C3CMR(
+    const Rux32f* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux32f* pMinVal, Rux32f* pMaxVal,
+    RuxiPoint* pMinIndex, RuxiPoint* pMaxIndex);
+
+DERIVI6_API int m6_rxcvMinMaxIndx_8u_C1R(const Rux8u* pSrc, int srcStep,
+                                         int width, int height, int* pMin,
+                                         int* pMax, int* pMinIndex,
+                                         int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8s_C1R(const Rux8s* pSrc, int srcStep,
+                                         int width, int height, int* pMin,
+                                         int* pMax, int* pMinIndex,
+                                         int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8u_C3CR(const Rux8u* pSrc, int srcStep,
+                                          int width, int height, int channel,
+                                          int* pMin, int* pMax, int* pMinIndex,
+                                          int* pMaxIndex,
+                                          const Rux8u* pCoiMask);
+DERIVI6_API int m6_rxcvMinMaxIndx_8s_C3CR(const Rux8s* pSrc, int srcStep,
+                                          int width, int height, int channel,
+                                          int* pMin, int* pMax, int* pMinIndex,
+                                          int* pMaxIndex,
+                                          const Rux8u* pCoiMask);
+DERIVI6_API int m6_rxcvMinMaxIndx_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                                          const Rux8u* pMask, int maskStep,
+                                          int width, int height, int* pMin,
+                                          int* pMax, int* pMinIndex,
+                                          int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                                          const Rux8u* pMask, int maskStep,
+                                          int width, int height, int* pMin,
+                                          int* pMax, int* pMinIndex,
+                                          int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+                                           const Rux8u* pMask, int maskStep,
+                                           int width, int height, int channel,
+                                           int* pMin, int* pMax,
+                                           int* pMinIndex, int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+                                           const Rux8u* pMask, int maskStep,
+                                           int width, int height, int channel,
+                                           int* pMin, int* pMax,
+                                           int* pMinIndex, int* pMaxIndex);
 
 /* @@family:norms@@ */
 

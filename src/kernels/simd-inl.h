@@ -59,6 +59,25 @@ HWY_INLINE hn::Vec<DF> LoadAsFloat(DF df, const T8* p) {
   return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, p)));
 }
 
+// The smallest and largest lane as a scalar. Called once per long run of
+// vectors, so a plain loop over the stored lanes costs nothing measurable.
+template <class D>
+HWY_INLINE hn::TFromD<D> MinOfLanesScalar(D d, hn::Vec<D> v) {
+  alignas(64) hn::TFromD<D> lanes[HWY_MAX_BYTES / sizeof(hn::TFromD<D>)];
+  hn::Store(v, d, lanes);
+  hn::TFromD<D> m = lanes[0];
+  for (size_t i = 1; i < hn::Lanes(d); ++i) m = lanes[i] < m ? lanes[i] : m;
+  return m;
+}
+template <class D>
+HWY_INLINE hn::TFromD<D> MaxOfLanesScalar(D d, hn::Vec<D> v) {
+  alignas(64) hn::TFromD<D> lanes[HWY_MAX_BYTES / sizeof(hn::TFromD<D>)];
+  hn::Store(v, d, lanes);
+  hn::TFromD<D> m = lanes[0];
+  for (size_t i = 1; i < hn::Lanes(d); ++i) m = lanes[i] > m ? lanes[i] : m;
+  return m;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
