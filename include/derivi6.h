@@ -337,6 +337,127 @@ DERIVI6_API RuxStatus ruxiAddWeighted_32f_C1IMR(
     Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, Rux32f alpha);
 
 /* @@family:statistics@@ */
+/* ------------------------------------------------------------------------
+ * Mean and standard deviation.
+ *
+ * Of every ROI pixel (R), of those whose 8u mask byte is nonzero (MR), and
+ * for 3-channel images of one channel of interest coi = 1..3 (C3C):
+ *   Mean:        sum / count, or 0.0 when nothing is selected;
+ *   Mean_StdDev: with n the pixel count (width x height, or the selected
+ *                count), scale = 1/n (0 when n = 0), mean = sum x scale,
+ *                std dev = sqrt(|sum of squares x scale - mean^2|), the
+ *                population standard deviation.
+ * 8-bit sums are exact for any ROI; 32f values are summed in double, an
+ * unselected 32f pixel counting as +0.0 whatever its bits.
+ * Checks: null pointer -8; width or height < 1 -6; step < 1 -14; then coi
+ * outside 1..3 -52 and a 32f srcStep not a multiple of 4 -108 (coi first in
+ * the Mean functions, second in the Mean_StdDev ones).
+ *
+ * The own.../m6_rxcvSum... kernels check nothing. Their sum and count are
+ * 32-bit and wrap for very large selections (the functions above do not);
+ * the sum of squares is 64-bit. channel is coi - 1; pCoiMask is accepted for
+ * compatibility and not read.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiMean_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                                       const Rux8u* pMask, int maskStep,
+                                       RuxiSize roiSize, Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                                       const Rux8u* pMask, int maskStep,
+                                       RuxiSize roiSize, Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_32f_C1MR(const Rux32f* pSrc, int srcStep,
+                                        const Rux8u* pMask, int maskStep,
+                                        RuxiSize roiSize, Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+                                        const Rux8u* pMask, int maskStep,
+                                        RuxiSize roiSize, int coi,
+                                        Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+                                        const Rux8u* pMask, int maskStep,
+                                        RuxiSize roiSize, int coi,
+                                        Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_32f_C3CMR(const Rux32f* pSrc, int srcStep,
+                                         const Rux8u* pMask, int maskStep,
+                                         RuxiSize roiSize, int coi,
+                                         Rux64f* pMean);
+
+DERIVI6_API RuxStatus ruxiMean_StdDev_8u_C1R(const Rux8u* pSrc, int srcStep,
+                                             RuxiSize roiSize, Rux64f* pMean,
+                                             Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8s_C1R(const Rux8s* pSrc, int srcStep,
+                                             RuxiSize roiSize, Rux64f* pMean,
+                                             Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                              RuxiSize roiSize, Rux64f* pMean,
+                                              Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8u_C3CR(const Rux8u* pSrc, int srcStep,
+                                              RuxiSize roiSize, int coi,
+                                              Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8s_C3CR(const Rux8s* pSrc, int srcStep,
+                                              RuxiSize roiSize, int coi,
+                                              Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_32f_C3CR(const Rux32f* pSrc,
+                                               int srcStep, RuxiSize roiSize,
+                                               int coi, Rux64f* pMean,
+                                               Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                                              const Rux8u* pMask, int maskStep,
+                                              RuxiSize roiSize, Rux64f* pMean,
+                                              Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                                              const Rux8u* pMask, int maskStep,
+                                              RuxiSize roiSize, Rux64f* pMean,
+                                              Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_32f_C1MR(const Rux32f* pSrc,
+                                               int srcStep, const Rux8u* pMask,
+                                               int maskStep, RuxiSize roiSize,
+                                               Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8u_C3CMR(
+    const Rux8u* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8s_C3CMR(
+    const Rux8s* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_32f_C3CMR(
+    const Rux32f* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux64f* pMean, Rux64f* pStdDev);
+
+DERIVI6_API int ownSum_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                               const Rux8u* pMask, int maskStep, int width,
+                               int height, int* pSum, int* pCount);
+DERIVI6_API int ownSum_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                               const Rux8u* pMask, int maskStep, int width,
+                               int height, int* pSum, int* pCount);
+DERIVI6_API int ownSum_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+                                const Rux8u* pMask, int maskStep, int width,
+                                int height, int channel, int* pSum,
+                                int* pCount);
+DERIVI6_API int ownSum_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+                                const Rux8u* pMask, int maskStep, int width,
+                                int height, int channel, int* pSum,
+                                int* pCount);
+DERIVI6_API int m6_rxcvSumSq_8u_C1R(const Rux8u* pSrc, int srcStep, int width,
+                                    int height, int* pSum, int64_t* pSumSq);
+DERIVI6_API int m6_rxcvSumSq_8s_C1R(const Rux8s* pSrc, int srcStep, int width,
+                                    int height, int* pSum, int64_t* pSumSq);
+DERIVI6_API int ownSumSq_8s_C1R(const Rux8s* pSrc, int srcStep, int width,
+                                int height, int* pSum, int64_t* pSumSq);
+DERIVI6_API int m6_rxcvSumSq_8u_C3CR(const Rux8u* pSrc, int srcStep,
+                                     int width, int height, int channel,
+                                     int* pSum, int64_t* pSumSq,
+                                     const Rux8u* pCoiMask);
+DERIVI6_API int m6_rxcvSumSq_8s_C3CR(const Rux8s* pSrc, int srcStep,
+                                     int width, int height, int channel,
+                                     int* pSum, int64_t* pSumSq,
+                                     const Rux8u* pCoiMask);
+DERIVI6_API int m6_rxcvSumSq_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                                     const Rux8u* pMask, int maskStep,
+                                     int width, int height, int* pSum,
+                                     int64_t* pSumSq, int* pCount);
+DERIVI6_API int m6_rxcvSumSq_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                                     const Rux8u* pMask, int maskStep,
+                                     int width, int height, int* pSum,
+                                     int64_t* pSumSq, int* pCount);
 
 /* @@family:minmax@@ */
 /* ------------------------------------------------------------------------

@@ -15,18 +15,11 @@
 #include "core/check.h"
 #include "core/image.h"
 #include "kernels/minmax.h"
+#include "statistics/channels.h"
 
 using namespace derivi6;
 
 namespace {
-
-// Channel-of-interest variants pass their coi, one-channel ones kNoCoi.
-struct Channels {
-  bool interest;
-  int coi;
-};
-constexpr Channels kOneChannel{false, kNoCoi};
-constexpr Channels channelOfInterest(int coi) { return {true, coi}; }
 
 RuxStatus checkMinMax(Pointers ptrs, Steps steps, RuxiSize roi, Channels ch) {
   DERIVI6_RETURN_IF_FAILED(checkPointers(ptrs));
@@ -34,8 +27,7 @@ RuxStatus checkMinMax(Pointers ptrs, Steps steps, RuxiSize roi, Channels ch) {
   DERIVI6_RETURN_IF_FAILED(checkStepsFitRow(steps, roi));
   // A misaligned 32f step is a bad step here, not an alignment failure.
   if (checkStepsAligned(steps) != ruxStatusOk) return ruxStatusBadStep;
-  if (!ch.interest) return ruxStatusOk;
-  return ch.coi == kNoCoi ? ruxStatusBadCoi : checkCoi(ch.coi);
+  return checkChannels(ch);
 }
 
 constexpr ImageStep stepOf(const Rux8u*, int step, int channels) {
@@ -57,7 +49,7 @@ template <typename T>
 RuxStatus search(const T* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
                  RuxiSize roi, Channels ch, Rux32f* pMinVal, Rux32f* pMaxVal,
                  RuxiPoint* pMinIndex, RuxiPoint* pMaxIndex) {
-  const int channels = ch.interest ? 3 : 1;
+  const int channels = ch.count();
   const ptrdiff_t pixelBytes = ptrdiff_t{channels} * ptrdiff_t{sizeof(T)};
   const Shape shape =
       pMask != nullptr
@@ -66,8 +58,8 @@ RuxStatus search(const T* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
   Rux32f minVal = 0.0f, maxVal = 0.0f;
   RuxiPoint minAt{0, 0}, maxAt{0, 0};
   if (shape.width > 0 && shape.height > 0) {
-    const MinMaxImage<T> im{pSrc, srcStep, pMask, maskStep,
-                             ch.interest ? ch.coi - 1 : -1, shape};
+    const MinMaxImage<T> im{pSrc, srcStep, pMask, maskStep, ch.element(),
+                             shape};
     const auto e = kernels::minMaxIndex(im);
     if (e.minAt.found() && e.maxAt.found()) {
       // Locations in the merged shape become points of the caller's ROI.
@@ -94,7 +86,7 @@ RuxStatus minMax(const T* pSrc, int srcStep, RuxiSize roi, Channels ch,
                  Rux32f* pMinVal, Rux32f* pMaxVal, RuxiPoint* pMinIndex,
                  RuxiPoint* pMaxIndex) {
   DERIVI6_RETURN_IF_FAILED(checkMinMax(
-      {pSrc}, {stepOf(pSrc, srcStep, ch.interest ? 3 : 1)}, roi, ch));
+      {pSrc}, {stepOf(pSrc, srcStep, ch.count())}, roi, ch));
   return search(pSrc, srcStep, static_cast<const Rux8u*>(nullptr), 0, roi, ch,
                 pMinVal, pMaxVal, pMinIndex, pMaxIndex);
 }
@@ -106,7 +98,7 @@ RuxStatus minMaxMasked(const T* pSrc, int srcStep, const Rux8u* pMask,
                        RuxiPoint* pMaxIndex) {
   DERIVI6_RETURN_IF_FAILED(checkMinMax(
       {pSrc, pMask},
-      {stepOf(pSrc, srcStep, ch.interest ? 3 : 1), step8u(maskStep)}, roi,
+      {stepOf(pSrc, srcStep, ch.count()), step8u(maskStep)}, roi,
       ch));
   return search(pSrc, srcStep, pMask, maskStep, roi, ch, pMinVal, pMaxVal,
                 pMinIndex, pMaxIndex);
