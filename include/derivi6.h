@@ -355,8 +355,8 @@ DERIVI6_API RuxStatus ruxiAddWeighted_32f_C1IMR(
  *
  * The own.../m6_rxcvSum... kernels check nothing. Their sum and count are
  * 32-bit and wrap for very large selections (the functions above do not);
- * the sum of squares is 64-bit. channel is coi - 1; pCoiMask is accepted for
- * compatibility and not read.
+ * the sum of squares is 64-bit. channel is coi - 1; pCoiMask is part of
+ * the signature and not read.
  * ------------------------------------------------------------------------ */
 
 DERIVI6_API RuxStatus ruxiMean_8u_C1MR(const Rux8u* pSrc, int srcStep,
@@ -479,7 +479,7 @@ DERIVI6_API int m6_rxcvSumSq_8s_C1MR(const Rux8s* pSrc, int srcStep,
  * for each the row-major index of the first pixel of the block holding its
  * first occurrence (rows cut into blocks of 32, then 8, then 1 pixels; C3C
  * rows into blocks of 8, then 1), or -1. channel is coi - 1; pCoiMask is
- * accepted for compatibility and not read.
+ * part of the signature and not read.
  * ------------------------------------------------------------------------ */
 
 DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C1R(const Rux8u* pSrc, int srcStep,

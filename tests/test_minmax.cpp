@@ -261,7 +261,9 @@ TEST_P(MinMaxTest, EmptySelectionsAndNullResults) {
     SCOPED_TRACE(f.name);
     EXPECT_TRUE(same(call(f, src3, zeroMask, {0, 3}, 2), nothing));
     EXPECT_TRUE(same(call(f, src3, zeroMask, {40, 0}, 2), nothing));
-    if (f.masked) EXPECT_TRUE(same(call(f, src3, zeroMask, {40, 3}, 2), nothing));
+    if (f.masked) {
+      EXPECT_TRUE(same(call(f, src3, zeroMask, {40, 3}, 2), nothing));
+    }
     EXPECT_EQ(ruxStatusOk, f.call(src3.data(), src3.step(), zeroMask.data(), zeroMask.step(),
                                   {40, 3}, 2, nullptr, nullptr, nullptr, nullptr));
   }

@@ -183,13 +183,17 @@ TEST_P(StatisticsTest, DegenerateSelections) {
     SCOPED_TRACE(f.name);
     const Stats s = call(f, s8, all, {4, 4}, 1);
     EXPECT_EQ(-128.0, s.mean);
-    if (f.stdDev) EXPECT_EQ(0.0, s.stdDev);
+    if (f.stdDev) {
+      EXPECT_EQ(0.0, s.stdDev);
+    }
     // Nothing selected: zeros, and success.
     if (f.masked) {
       const Stats z = call(f, s8, none, {4, 4}, 1);
       EXPECT_EQ(ruxStatusOk, z.status);
       EXPECT_EQ(0.0, z.mean);
-      if (f.stdDev) EXPECT_EQ(0.0, z.stdDev);
+      if (f.stdDev) {
+        EXPECT_EQ(0.0, z.stdDev);
+      }
     }
   }
   // One selected pixel: its value, no spread; masked-out NaN takes no part.
@@ -203,7 +207,9 @@ TEST_P(StatisticsTest, DegenerateSelections) {
     SCOPED_TRACE(f.name);
     const Stats s = call(f, f32, one, {37, 2}, 1);
     EXPECT_EQ(2.5, s.mean);
-    if (f.stdDev) EXPECT_EQ(0.0, s.stdDev);
+    if (f.stdDev) {
+      EXPECT_EQ(0.0, s.stdDev);
+    }
   }
   // A constant image whose count is not a power of two: never NaN.
   GuardedImage<float> c(33, 3);

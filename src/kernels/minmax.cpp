@@ -229,8 +229,8 @@ int m6_rxcvMinMaxIndx_8s_C1R(const Rux8s* pSrc, int srcStep, int width,
               pMinIndex, pMaxIndex);
   return 0;
 }
-// The channel is taken from `channel`; the channel mask the original packed
-// loop needed is accepted and not read.
+// The channel comes from `channel`; pCoiMask, the channel's byte mask, is
+// part of the signature and not read.
 int m6_rxcvMinMaxIndx_8u_C3CR(const Rux8u* pSrc, int srcStep, int width,
                               int height, int channel, int* pMin, int* pMax,
                               int* pMinIndex, int* pMaxIndex,

@@ -67,11 +67,11 @@ HWY_INLINE hn::Vec<DF> LoadAsFloat(DF df, const T8* p) {
 namespace detail {
 template <bool kMax, class D>
 HWY_INLINE hn::TFromD<D> ReduceLanes(D d, hn::Vec<D> v) {
-  using T = hn::TFromD<D>;
 #if HWY_TARGET == HWY_SCALAR
   (void)d;
   return hn::GetLane(v);
 #else
+  using T = hn::TFromD<D>;
   if constexpr (sizeof(T) == 1) {
     const hn::RebindToUnsigned<D> du;
     const hn::Repartition<uint16_t, D> d16;

@@ -1,5 +1,5 @@
 // Sums for the mean and standard deviation over the shared masked-reduction
-// loop, and the exported packed kernels, whose outputs keep their original
+// loop, and the exported packed kernels, whose outputs keep their defined
 // widths: the sum and the count in 32 bits (they wrap for very large
 // selections), the sum of squares in 64 bits. The wrappers use the exact
 // totals instead.
@@ -182,8 +182,8 @@ int ownSumSq_8s_C1R(const Rux8s* pSrc, int srcStep, int width, int height,
   sumSqKernel(pSrc, srcStep, nullptr, 0, width, height, -1, pSum, pSumSq, nullptr);
   return 0;
 }
-// The channel is taken from `channel`; the channel mask the original packed
-// loop needed is accepted and not read.
+// The channel comes from `channel`; pCoiMask, the channel's byte mask, is
+// part of the signature and not read.
 int m6_rxcvSumSq_8u_C3CR(const Rux8u* pSrc, int srcStep, int width, int height,
                          int channel, int* pSum, int64_t* pSumSq,
                          const Rux8u* pCoiMask) {
