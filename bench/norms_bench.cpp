@@ -1,9 +1,14 @@
-// Norms at the standard sizes: megapixels per second, the bytes read per
-// second and throughput against memcpy moving the same traffic, for the
-// 8u C1MR norms and difference norms (half the mask selected), the relative
-// L2 norm, a channel of interest, 32f, and the L1 norm pinned to the scalar
-// target for the speed-up the vector paths give. Memcpy_Plane gives the
-// copy bandwidth (bytes copied per second) measured the same way.
+// Norms at the standard sizes, for the 8u C1MR norms and difference norms
+// (half the mask selected), the relative L2 norm, a channel of interest, 32f,
+// and the L1 norm pinned to the scalar target for the speed-up the vector
+// paths give. Counters: megapixels and bytes read per second, and
+// throughput against memcpy moving the same traffic: vs_memcpy against the
+// best of a few copies, vs_memcpy_paired against a copy run after every
+// call. Memcpy_Plane gives the copy bandwidth (bytes copied per second).
+#include <chrono>
+#include <cstring>
+#include <vector>
+
 #include "bench_support.h"
 #include "derivi6.h"
 
@@ -21,32 +26,66 @@ BenchImage<uint8_t> halfMask(int w, int h) {
   return mask;
 }
 
-void report(benchmark::State& state, const LoopTimer& timer, int w, int h,
-            size_t bytesRead) {
-  const double loopSeconds = timer.seconds();
-  reportPixels(state, double(w) * h);
-  state.counters["read_GBps"] = benchmark::Counter(
-      static_cast<double>(bytesRead) / 1e9, benchmark::Counter::kIsIterationInvariantRate);
-  reportMemcpyRatio(state, loopSeconds, bytesRead, 0);
-}
+// Times each call alone, and after it a memcpy moving the same traffic (a
+// copy of half the bytes read: memcpy reads and writes each byte). Taking
+// the two in turn lets both see the same load on a shared machine;
+// vs_memcpy_paired is their time ratio, above 1.0 the kernel is faster.
+class PairedTimer {
+ public:
+  explicit PairedTimer(size_t bytesRead) : from_(bytesRead / 2, 1), to_(bytesRead / 2, 2) {}
+
+  template <typename Call>
+  bool run(benchmark::State& state, Call call) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    const bool ok = call();
+    const auto t1 = Clock::now();
+    std::memcpy(to_.data(), from_.data(), from_.size());
+    benchmark::DoNotOptimize(to_.data());
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    const double kernel = std::chrono::duration<double>(t1 - t0).count();
+    kernelSeconds_ += kernel;
+    copySeconds_ += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(kernel);
+    return ok;
+  }
+
+  void report(benchmark::State& state, int w, int h, size_t bytesRead) const {
+    reportPixels(state, double(w) * h);
+    state.counters["read_GBps"] = benchmark::Counter(
+        static_cast<double>(bytesRead) / 1e9, benchmark::Counter::kIsIterationInvariantRate);
+    reportMemcpyRatio(state, kernelSeconds_, bytesRead, 0);
+    state.counters["vs_memcpy_paired"] =
+        benchmark::Counter(kernelSeconds_ > 0 ? copySeconds_ / kernelSeconds_ : 0.0);
+  }
+
+ private:
+  std::vector<uint8_t> from_, to_;
+  double kernelSeconds_ = 0.0;
+  double copySeconds_ = 0.0;
+};
 
 template <typename T, typename Call>
 void runNorm(benchmark::State& state, int channels, Call call) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   BenchImage<T> src(w, h, channels, 1);
   BenchImage<uint8_t> mask = halfMask(w, h);
+  const size_t plane = static_cast<size_t>(w) * h;
+  const size_t bytesRead = plane * channels * sizeof(T) + plane;
+  PairedTimer timer(bytesRead);
   Rux64f norm = 0;
-  const LoopTimer timer;
   for (auto _ : state) {
-    if (call(src.data(), src.step, mask.data(), mask.step, RuxiSize{w, h}, &norm) !=
-        ruxStatusOk) {
+    if (!timer.run(state, [&] {
+          return call(src.data(), src.step, mask.data(), mask.step, RuxiSize{w, h},
+                      &norm) == ruxStatusOk;
+        })) {
       state.SkipWithError("call failed");
       break;
     }
     benchmark::DoNotOptimize(norm);
   }
-  const size_t plane = static_cast<size_t>(w) * h;
-  report(state, timer, w, h, plane * channels * sizeof(T) + plane);
+  timer.report(state, w, h, bytesRead);
 }
 
 template <typename T, typename Call>
@@ -54,18 +93,21 @@ void runNormDiff(benchmark::State& state, Call call) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   BenchImage<T> a(w, h, 1, 1), b(w, h, 1, 2);
   BenchImage<uint8_t> mask = halfMask(w, h);
+  const size_t plane = static_cast<size_t>(w) * h;
+  const size_t bytesRead = 2 * plane * sizeof(T) + plane;
+  PairedTimer timer(bytesRead);
   Rux64f norm = 0;
-  const LoopTimer timer;
   for (auto _ : state) {
-    if (call(a.data(), a.step, b.data(), b.step, mask.data(), mask.step, RuxiSize{w, h},
-             &norm) != ruxStatusOk) {
+    if (!timer.run(state, [&] {
+          return call(a.data(), a.step, b.data(), b.step, mask.data(), mask.step,
+                      RuxiSize{w, h}, &norm) == ruxStatusOk;
+        })) {
       state.SkipWithError("call failed");
       break;
     }
     benchmark::DoNotOptimize(norm);
   }
-  const size_t plane = static_cast<size_t>(w) * h;
-  report(state, timer, w, h, 2 * plane * sizeof(T) + plane);
+  timer.report(state, w, h, bytesRead);
 }
 
 void Norm_Inf_8u_C1MR(benchmark::State& s) { runNorm<Rux8u>(s, 1, ruxiNorm_Inf_8u_C1MR); }
@@ -112,17 +154,17 @@ void Memcpy_Plane(benchmark::State& state) {
 }
 
 BENCHMARK(Memcpy_Plane)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(Norm_Inf_8u_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(Norm_L1_8u_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(Norm_L2_8u_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(Norm_L1_8u_C1MR_ScalarTarget)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(Norm_L2_8s_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(Norm_L2_8u_C3CMR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(Norm_L2_32f_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(NormDiff_Inf_8u_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(NormDiff_L1_8u_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(NormDiff_L2_8u_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(NormRel_L2_8u_C1MR)->Apply(standardSizes)->UseRealTime();
-BENCHMARK(NormDiff_L2_32f_C1MR)->Apply(standardSizes)->UseRealTime();
+BENCHMARK(Norm_Inf_8u_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(Norm_L1_8u_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(Norm_L2_8u_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(Norm_L1_8u_C1MR_ScalarTarget)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(Norm_L2_8s_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(Norm_L2_8u_C3CMR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(Norm_L2_32f_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(NormDiff_Inf_8u_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(NormDiff_L1_8u_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(NormDiff_L2_8u_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(NormRel_L2_8u_C1MR)->Apply(standardSizes)->UseManualTime();
+BENCHMARK(NormDiff_L2_32f_C1MR)->Apply(standardSizes)->UseManualTime();
 
 }  // namespace
