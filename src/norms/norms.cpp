@@ -116,8 +116,8 @@ RuxStatus norm(NormKind kind, const T* pSrc, int srcStep, const Rux8u* pMask,
       {pSrc, pMask, pNorm},
       {sourceStep<T>(srcStep, layout.channels()), step8u(maskStep)}, roiSize,
       layout.checkedCoi()));
-  const kernels::NormImages<T> im{pSrc,     srcStep,        nullptr,
-                                  0,        pMask,          maskStep,
+  const kernels::NormImages<T> im{pSrc,          srcStep,        nullptr,
+                                  0,             pMask,          maskStep,
                                   roiSize.width, roiSize.height, layout.channel()};
   *pNorm = finish(kind,
                   quantities(kind, kernels::norm(kind, NormOf::kImage, im)).value);
@@ -134,8 +134,8 @@ RuxStatus normOfTwo(NormKind kind, bool isRelative, const T* pSrc1,
       {sourceStep<T>(src1Step, layout.channels()),
        sourceStep<T>(src2Step, layout.channels()), step8u(maskStep)},
       roiSize, layout.checkedCoi()));
-  const kernels::NormImages<T> im{pSrc1,    src1Step,      pSrc2,
-                                  src2Step, pMask,         maskStep,
+  const kernels::NormImages<T> im{pSrc1,         src1Step,       pSrc2,
+                                  src2Step,      pMask,          maskStep,
                                   roiSize.width, roiSize.height, layout.channel()};
   if (isRelative) {
     *pNorm = relative<T>(
@@ -166,6 +166,7 @@ RuxStatus normRel(NormKind kind, const T* pSrc1, int src1Step, const T* pSrc2,
 }  // namespace
 
 extern "C" {
+
 // Norms of one image.
 
 RuxStatus ruxiNorm_Inf_8u_C1MR(const Rux8u* pSrc, int srcStep,
