@@ -416,6 +416,35 @@ TEST_P(NormTest, FloatValues) {
   ASSERT_EQ(ruxStatusOk, ruxiNorm_L1_32f_C1MR(a.data(), a.step(), all.data(), all.step(),
                                               roi, &l1));
   EXPECT_EQ(1.0e8, l1);
+
+  // The same across whole vectors: NaN and infinity in every unselected
+  // pixel, of both images and of a channel of interest.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf32 = std::numeric_limits<float>::infinity();
+  GuardedImage<Rux32f> c(37, 2, 3), d(37, 2, 3);
+  GuardedImage<uint8_t> half(37, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      const bool selected = (x + y) % 2 == 0;
+      half.at(x, y) = selected ? 1 : 0;
+      c.at(x, y, 1) = selected ? 2.0f : nan;
+      d.at(x, y, 1) = selected ? 0.5f : -inf32;
+    }
+  }
+  const Expected want = expected<Rux32f>(c, &d, half, 1);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(kKindNames[k]);
+    Rux64f diffNorm = -1, relNorm = -1;
+    ASSERT_EQ(ruxStatusOk, kApi32f.diffC3[k](c.data(), c.step(), d.data(), d.step(),
+                                             half.data(), half.step(), {37, 2}, 2,
+                                             &diffNorm));
+    ASSERT_EQ(ruxStatusOk, kApi32f.relC3[k](c.data(), c.step(), d.data(), d.step(),
+                                            half.data(), half.step(), {37, 2}, 2,
+                                            &relNorm));
+    EXPECT_EQ(normOf(k, want.value[k]), diffNorm);
+    EXPECT_EQ(relativeOf(k, want), relNorm);
+    EXPECT_FALSE(std::isnan(diffNorm));
+  }
 }
 
 // Identical images give 0 for every difference and relative norm, even with
