@@ -578,6 +578,291 @@ DERIVI6_API int m6_rxcvMinMaxIndx_8s_C3CMR(const Rux8s* pSrc, int srcStep,
 
 /* @@family:norms@@ */
 
+/* ------------------------------------------------------------------------
+ * Norms, difference norms and relative norms.
+ *
+ * Over the pixels whose mask byte is nonzero (C3CMR: element coi - 1 of
+ * each 3-element pixel), with v the pixel value or, for NormDiff/NormRel,
+ * d = a - b of the two sources (computed in double for 32f):
+ *   _Inf: max |v|;  _L1: sum |v|;  _L2: sqrt(sum v^2).
+ * |v| of 8s data is taken in the unsigned range (|-128| = 128). An empty
+ * selection gives 0.0. NormRel divides the difference norm by the same norm
+ * of pSrc2 (L2: sqrt(sum d^2 / sum b^2)); when that reference is 0 it
+ * multiplies by 2^52 instead (L2: sqrt(sum d^2 x 2^52)). 8-bit results are
+ * exact for any ROI. Checks: null pointer -8, step < 1 -14, width or height
+ * < 1 -6, C3CMR coi outside 1..3 -52, 32f source step not a multiple of 4
+ * -108. The mask step needs no alignment.
+ *
+ * Kernels (no checks; channel is coi - 1, clamped to 0..2): the Inf kernels
+ * return the maximum, the L1 kernels the sum modulo 2^32 (read as signed),
+ * the L2 kernels write the 64-bit sum of squares and return 0. NormRel
+ * kernels write the difference and the reference quantity through two
+ * pointers (32-bit for Inf and L1, 64-bit for L2) and return 0.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiNorm_Inf_8u_C1MR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_Inf_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_Inf_8s_C1MR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_Inf_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_Inf_32f_C1MR(const Rux32f* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_Inf_32f_C3CMR(const Rux32f* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L1_8u_C1MR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L1_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L1_8s_C1MR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L1_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L1_32f_C1MR(const Rux32f* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L1_32f_C3CMR(const Rux32f* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L2_8u_C1MR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L2_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L2_8s_C1MR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L2_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L2_32f_C1MR(const Rux32f* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNorm_L2_32f_C3CMR(const Rux32f* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+
+DERIVI6_API RuxStatus ruxiNormDiff_Inf_8u_C1MR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_Inf_8u_C3CMR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_Inf_8s_C1MR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_Inf_8s_C3CMR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_Inf_32f_C1MR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_Inf_32f_C3CMR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L1_8u_C1MR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L1_8u_C3CMR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L1_8s_C1MR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L1_8s_C3CMR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L1_32f_C1MR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L1_32f_C3CMR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L2_8u_C1MR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L2_8u_C3CMR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L2_8s_C1MR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L2_8s_C3CMR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L2_32f_C1MR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormDiff_L2_32f_C3CMR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+
+DERIVI6_API RuxStatus ruxiNormRel_Inf_8u_C1MR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_Inf_8u_C3CMR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_Inf_8s_C1MR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_Inf_8s_C3CMR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_Inf_32f_C1MR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_Inf_32f_C3CMR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L1_8u_C1MR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L1_8u_C3CMR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L1_8s_C1MR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L1_8s_C3CMR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L1_32f_C1MR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L1_32f_C3CMR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L2_8u_C1MR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L2_8u_C3CMR(const Rux8u* pSrc1,
+    int src1Step, const Rux8u* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L2_8s_C1MR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L2_8s_C3CMR(const Rux8s* pSrc1,
+    int src1Step, const Rux8s* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L2_32f_C1MR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, Rux64f* pNorm);
+DERIVI6_API RuxStatus ruxiNormRel_L2_32f_C3CMR(const Rux32f* pSrc1,
+    int src1Step, const Rux32f* pSrc2, int src2Step, const Rux8u* pMask,
+    int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm);
+
+DERIVI6_API int m6_rxcvNorm_Inf_8u_C1MR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height);
+DERIVI6_API int ownNorm_L1_8u_C1MR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height);
+DERIVI6_API int m6_rxcvNorm_L2_8u_C1MR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height,
+    int64_t* pSumSq);
+DERIVI6_API int m6_rxcvNorm_Inf_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height,
+    int channel);
+DERIVI6_API int m6_rxcvNorm_L2_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height,
+    int channel, int64_t* pSumSq);
+DERIVI6_API int m6_rxcvNorm_Inf_8s_C1MR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height);
+DERIVI6_API int ownNorm_L1_8s_C1MR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height);
+DERIVI6_API int m6_rxcvNorm_L2_8s_C1MR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height,
+    int64_t* pSumSq);
+DERIVI6_API int m6_rxcvNorm_Inf_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height,
+    int channel);
+DERIVI6_API int m6_rxcvNorm_L2_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+    const Rux8u* pMask, int maskStep, int width, int height,
+    int channel, int64_t* pSumSq);
+
+DERIVI6_API int m6_rxcvNormDiff_Inf_8u_C1MR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height);
+DERIVI6_API int m6_rxcvNormDiff_L1_8u_C1MR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height);
+DERIVI6_API int m6_rxcvNormDiff_L2_8u_C1MR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height,
+    int64_t* pSumSq);
+DERIVI6_API int ownNormRel_Inf_8u_C1MR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height,
+    int32_t* pDiff, int32_t* pRef);
+DERIVI6_API int ownNormRel_L1_8u_C1MR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height,
+    int32_t* pDiff, int32_t* pRef);
+DERIVI6_API int m6_rxcvNormRel_L2_8u_C1MR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height,
+    int64_t* pDiff, int64_t* pRef);
+DERIVI6_API int m6_rxcvNormDiff_Inf_8s_C1MR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height);
+DERIVI6_API int m6_rxcvNormDiff_L1_8s_C1MR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height);
+DERIVI6_API int m6_rxcvNormDiff_L2_8s_C1MR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height,
+    int64_t* pSumSq);
+DERIVI6_API int ownNormRel_Inf_8s_C1MR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height,
+    int32_t* pDiff, int32_t* pRef);
+DERIVI6_API int ownNormRel_L1_8s_C1MR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height,
+    int32_t* pDiff, int32_t* pRef);
+DERIVI6_API int m6_rxcvNormRel_L2_8s_C1MR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height,
+    int64_t* pDiff, int64_t* pRef);
+DERIVI6_API int m6_rxcvNormDiff_Inf_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel);
+DERIVI6_API int m6_rxcvNormDiff_L1_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel);
+DERIVI6_API int m6_rxcvNormDiff_L2_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel,
+    int64_t* pSumSq);
+DERIVI6_API int ownNormRel_Inf_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel,
+    int32_t* pDiff, int32_t* pRef);
+DERIVI6_API int ownNormRel_L1_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel,
+    int32_t* pDiff, int32_t* pRef);
+DERIVI6_API int m6_rxcvNormRel_L2_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
+    const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel,
+    int64_t* pDiff, int64_t* pRef);
+DERIVI6_API int m6_rxcvNormDiff_Inf_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel);
+DERIVI6_API int m6_rxcvNormDiff_L1_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel);
+DERIVI6_API int m6_rxcvNormDiff_L2_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel,
+    int64_t* pSumSq);
+DERIVI6_API int ownNormRel_Inf_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel,
+    int32_t* pDiff, int32_t* pRef);
+DERIVI6_API int ownNormRel_L1_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel,
+    int32_t* pDiff, int32_t* pRef);
+DERIVI6_API int m6_rxcvNormRel_L2_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
+    const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
+    int width, int height, int channel,
+    int64_t* pDiff, int64_t* pRef);
+
 /* @@family:filters@@ */
 
 /* @@family:features@@ */

@@ -286,6 +286,64 @@ HWY_INLINE void Reduce8(const ReduceImages<T>& im, IntTotals& t) {
   scalar::flushSpan<kFlags>(tail, t);
 }
 
+// Double lanes of 32f data: one set folds the lower halves of the float
+// vectors, another the upper halves, so the two chains of additions run
+// side by side.
+template <unsigned kFlags, class DD>
+struct DoubleLanes {
+  using VD = hn::Vec<DD>;
+
+  explicit DoubleLanes(DD dd)
+      : sum(hn::Zero(dd)), sumAbs(sum), sumSq(sum), maxAbs(sum),
+        refSumAbs(sum), refSumSq(sum), refMaxAbs(sum) {}
+
+  HWY_INLINE void fold(VD a, VD b) {
+    const VD v = (kFlags & kReduceDiff) != 0 ? hn::Sub(a, b) : a;
+    const VD mag = hn::Abs(v);
+    if constexpr ((kFlags & kReduceSum) != 0) sum = hn::Add(sum, v);
+    if constexpr ((kFlags & kReduceSumAbs) != 0) sumAbs = hn::Add(sumAbs, mag);
+    if constexpr ((kFlags & kReduceSumSq) != 0) sumSq = hn::MulAdd(v, v, sumSq);
+    if constexpr ((kFlags & kReduceMaxAbs) != 0) maxAbs = hn::Max(maxAbs, mag);
+    if constexpr ((kFlags & kReduceRef) != 0) {
+      const VD ref = hn::Abs(b);
+      if constexpr ((kFlags & kReduceSumAbs) != 0) refSumAbs = hn::Add(refSumAbs, ref);
+      if constexpr ((kFlags & kReduceSumSq) != 0) refSumSq = hn::MulAdd(b, b, refSumSq);
+      if constexpr ((kFlags & kReduceMaxAbs) != 0) refMaxAbs = hn::Max(refMaxAbs, ref);
+    }
+  }
+
+  // Adds the other set's lanes into this one and this one into the totals.
+  HWY_INLINE void flush(DD dd, const DoubleLanes& other, FloatTotals& t) const {
+    const auto addMax = [&](VD mine, VD theirs, double& total) {
+      const double m = MaxLanesF64(dd, hn::Max(mine, theirs));
+      total = m > total ? m : total;
+    };
+    if constexpr ((kFlags & kReduceSum) != 0) {
+      t.sum += SumLanesF64(dd, hn::Add(sum, other.sum));
+    }
+    if constexpr ((kFlags & kReduceSumAbs) != 0) {
+      t.sumAbs += SumLanesF64(dd, hn::Add(sumAbs, other.sumAbs));
+    }
+    if constexpr ((kFlags & kReduceSumSq) != 0) {
+      t.sumSq += SumLanesF64(dd, hn::Add(sumSq, other.sumSq));
+    }
+    if constexpr ((kFlags & kReduceMaxAbs) != 0) addMax(maxAbs, other.maxAbs, t.maxAbs);
+    if constexpr ((kFlags & kReduceRef) != 0) {
+      if constexpr ((kFlags & kReduceSumAbs) != 0) {
+        t.refSumAbs += SumLanesF64(dd, hn::Add(refSumAbs, other.refSumAbs));
+      }
+      if constexpr ((kFlags & kReduceSumSq) != 0) {
+        t.refSumSq += SumLanesF64(dd, hn::Add(refSumSq, other.refSumSq));
+      }
+      if constexpr ((kFlags & kReduceMaxAbs) != 0) {
+        addMax(refMaxAbs, other.refMaxAbs, t.refMaxAbs);
+      }
+    }
+  }
+
+  VD sum, sumAbs, sumSq, maxAbs, refSumAbs, refSumSq, refMaxAbs;
+};
+
 template <unsigned kFlags>
 HWY_INLINE void Reduce32f(const ReduceImages<float>& im, FloatTotals& t) {
   const hn::ScalableTag<float> df;
@@ -293,31 +351,13 @@ HWY_INLINE void Reduce32f(const ReduceImages<float>& im, FloatTotals& t) {
   const hn::Repartition<double, decltype(df)> dd;
   const hn::Rebind<uint8_t, decltype(df)> dm8;
   const hn::Rebind<uint32_t, decltype(df)> dm32;
-  using VD = hn::Vec<decltype(dd)>;
   const size_t lanes = hn::Lanes(df);
   const size_t width = static_cast<size_t>(im.shape.width);
   const size_t vecEnd = width - width % lanes;
   constexpr bool kTwo = (kFlags & (kReduceDiff | kReduceRef)) != 0;
 
-  VD sum = hn::Zero(dd), sumAbs = sum, sumSq = sum, maxAbs = sum;
-  VD refSumAbs = sum, refSumSq = sum, refMaxAbs = sum;
+  DoubleLanes<kFlags, decltype(dd)> lower(dd), upper(dd);
   uint64_t count = 0;
-  const auto foldRef = [&](VD b) {
-    const VD mag = hn::Abs(b);
-    if constexpr ((kFlags & kReduceSumAbs) != 0) refSumAbs = hn::Add(refSumAbs, mag);
-    if constexpr ((kFlags & kReduceSumSq) != 0) refSumSq = hn::MulAdd(b, b, refSumSq);
-    if constexpr ((kFlags & kReduceMaxAbs) != 0) refMaxAbs = hn::Max(refMaxAbs, mag);
-  };
-  const auto foldHalf = [&](VD a, VD b) {
-    const VD v = (kFlags & kReduceDiff) != 0 ? hn::Sub(a, b) : a;
-    const VD mag = hn::Abs(v);
-    if constexpr ((kFlags & kReduceSum) != 0) sum = hn::Add(sum, v);
-    if constexpr ((kFlags & kReduceSumAbs) != 0) sumAbs = hn::Add(sumAbs, mag);
-    if constexpr ((kFlags & kReduceSumSq) != 0) sumSq = hn::MulAdd(v, v, sumSq);
-    if constexpr ((kFlags & kReduceMaxAbs) != 0) maxAbs = hn::Max(maxAbs, mag);
-    if constexpr ((kFlags & kReduceRef) != 0) foldRef(b);
-  };
-
   for (ptrdiff_t y = 0; y < im.shape.height; ++y) {
     const scalar::RowPointers<kFlags, float> p(im, y);
     for (size_t x = 0; x < vecEnd; x += lanes) {
@@ -333,30 +373,16 @@ HWY_INLINE void Reduce32f(const ReduceImages<float>& im, FloatTotals& t) {
       } else if constexpr ((kFlags & kReduceCount) != 0) {
         count += lanes;
       }
-      foldHalf(hn::PromoteTo(dd, hn::LowerHalf(dh, a)),
-               hn::PromoteTo(dd, hn::LowerHalf(dh, b)));
-      foldHalf(hn::PromoteTo(dd, hn::UpperHalf(dh, a)),
-               hn::PromoteTo(dd, hn::UpperHalf(dh, b)));
+      lower.fold(hn::PromoteTo(dd, hn::LowerHalf(dh, a)),
+                 hn::PromoteTo(dd, hn::LowerHalf(dh, b)));
+      upper.fold(hn::PromoteTo(dd, hn::UpperHalf(dh, a)),
+                 hn::PromoteTo(dd, hn::UpperHalf(dh, b)));
     }
     scalar::reducePixels<kFlags>(p.a, p.b, p.m, im.channel,
                                  static_cast<ptrdiff_t>(vecEnd),
                                  im.shape.width, t);
   }
-  if constexpr ((kFlags & kReduceSum) != 0) t.sum += SumLanesF64(dd, sum);
-  if constexpr ((kFlags & kReduceSumAbs) != 0) t.sumAbs += SumLanesF64(dd, sumAbs);
-  if constexpr ((kFlags & kReduceSumSq) != 0) t.sumSq += SumLanesF64(dd, sumSq);
-  if constexpr ((kFlags & kReduceMaxAbs) != 0) {
-    const double m = MaxLanesF64(dd, maxAbs);
-    t.maxAbs = m > t.maxAbs ? m : t.maxAbs;
-  }
-  if constexpr ((kFlags & kReduceRef) != 0) {
-    if constexpr ((kFlags & kReduceSumAbs) != 0) t.refSumAbs += SumLanesF64(dd, refSumAbs);
-    if constexpr ((kFlags & kReduceSumSq) != 0) t.refSumSq += SumLanesF64(dd, refSumSq);
-    if constexpr ((kFlags & kReduceMaxAbs) != 0) {
-      const double m = MaxLanesF64(dd, refMaxAbs);
-      t.refMaxAbs = m > t.refMaxAbs ? m : t.refMaxAbs;
-    }
-  }
+  lower.flush(dd, upper, t);
   t.count += count;
 }
 

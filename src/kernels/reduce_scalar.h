@@ -97,8 +97,8 @@ struct Wide {
       return -neg.toDouble();
     }
     if (hi == 0) return static_cast<double>(lo);
-    // Both halves are exact in long double's 64-bit mantissa where x87 is
-    // used; elsewhere the high half dominates the rounding.
+    // hi x 2^64 + lo in long double (a 64-bit mantissa on x86), then
+    // rounded to double; only totals of 2^64 and more get here.
     return static_cast<double>(static_cast<long double>(hi) * 18446744073709551616.0L +
                                static_cast<long double>(lo));
   }
