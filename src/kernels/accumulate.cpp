@@ -4,9 +4,8 @@
 // as the scalar path does) and stores them back; the mask picks, lane by
 // lane, between the new value and the old one without branches. A ROI whose
 // rows are back to back is walked as one long row.
-// The multiply and the add must round separately on every target: GCC would
-// otherwise fuse them where FMA exists and results would depend on the CPU.
-#pragma GCC optimize("fp-contract=off")
+// The multiply and the add must round separately on every target; the
+// library is built with -ffp-contract=off so no target fuses them.
 
 #include "kernels/accumulate.h"
 

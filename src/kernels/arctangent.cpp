@@ -8,9 +8,8 @@
 // handles the whole groups left over and the padded final group.
 //
 // Exactness: the twin and the vectors must round the same double products
-// and sums, so floating-point contraction into fused multiply-adds is off
-// for this file.
-#pragma GCC optimize("fp-contract=off")
+// and sums; the library is built without contraction into fused
+// multiply-adds (-ffp-contract=off) for that reason.
 
 #include "kernels/arctangent.h"
 
