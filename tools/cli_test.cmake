@@ -160,6 +160,7 @@ endif()
 run(FALSE norm sample --type l3)
 if(NOT last_output MATCHES "usage: derivi norm")
   message(FATAL_ERROR "no usage message: ${last_output}")
+endif()
 
 # Filters: the strip-driven Sobel in 16-row strips writes the same raw values
 # as the whole image in one call.
