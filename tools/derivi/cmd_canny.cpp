@@ -24,8 +24,8 @@ float takeFloatOption(Args& args, const std::string& flag, float fallback) {
 
 int runCanny(const Args& given) {
   Args args = given;
-  const float low = takeFloatOption(args, "--low", 60.0f);
-  const float high = takeFloatOption(args, "--high", 180.0f);
+  const float low = takeFloatOption(args, "--low", 100.0f);
+  const float high = takeFloatOption(args, "--high", 250.0f);
   const int ksize = takeIntOption(args, "--ksize", 3);
   const FilterIo io = takeFilterIo(args, "canny.png");
   const Image& src = io.source;
