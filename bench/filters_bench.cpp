@@ -6,6 +6,8 @@
 //  - the eighteen fixed 3x3 members, whole image;
 //  - Sobel 3 (dx = 1) 8u to 16s pinned to the scalar target, for the speed-up
 //    of the vector paths.
+#include <time.h>
+
 #include <algorithm>
 
 #include "bench_support.h"
@@ -16,6 +18,24 @@ using namespace derivi6_bench;
 namespace {
 
 constexpr Size kFilterSizes[] = {{640, 480}, {1920, 1080}};
+
+// Processor time of the calling thread. On a machine shared with other
+// work the wall-clock ratio understates the kernels; the same ratio over the
+// thread's own processor time ("vs_memcpy_cpu") does not.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Both throughput ratios against memcpy of the same traffic.
+void reportRatios(benchmark::State& state, double loopSeconds, double cpuSeconds,
+                  size_t bytesRead, size_t bytesWritten) {
+  reportMemcpyRatio(state, loopSeconds, bytesRead, bytesWritten);
+  const double copySeconds = memcpySeconds((bytesRead + bytesWritten) / 2);
+  state.counters["vs_memcpy_cpu"] =
+      benchmark::Counter(copySeconds / (cpuSeconds / static_cast<double>(state.iterations())));
+}
 
 template <typename Src, typename Dst>
 using StripFn = RuxStatus (*)(const Src*, int, Dst*, int, RuxiSize*, RuxiConvState*, int);
@@ -47,6 +67,7 @@ void runStripFilter(benchmark::State& state, StripFn<Src, Dst> fn, Family family
     return;
   }
   const LoopTimer timer;
+  const double cpuStart = threadCpuSeconds();
   for (auto _ : state) {
     int in = 0, out = 0;
     bool ok = true;
@@ -68,10 +89,11 @@ void runStripFilter(benchmark::State& state, StripFn<Src, Dst> fn, Family family
     benchmark::ClobberMemory();
   }
   const double loopSeconds = timer.seconds();
+  const double cpuSeconds = threadCpuSeconds() - cpuStart;
   ruxiConvolFree(&conv);
   const size_t pixels = static_cast<size_t>(w) * h;
   reportPixels(state, double(pixels));
-  reportMemcpyRatio(state, loopSeconds, pixels * sizeof(Src), pixels * sizeof(Dst));
+  reportRatios(state, loopSeconds, cpuSeconds, pixels * sizeof(Src), pixels * sizeof(Dst));
 }
 
 // `call` is a fixed 3x3 member with its flag and shift bound.
@@ -81,6 +103,7 @@ void runFixed(benchmark::State& state, Call call) {
   BenchImage<Src> src(w, h, 1, 1);
   BenchImage<Dst> dst(w, h, 1, 2);
   const LoopTimer timer;
+  const double cpuStart = threadCpuSeconds();
   for (auto _ : state) {
     if (call(src.data(), src.step, dst.data(), dst.step, RuxiSize{w, h}) != ruxStatusOk) {
       state.SkipWithError("call failed");
@@ -89,9 +112,10 @@ void runFixed(benchmark::State& state, Call call) {
     benchmark::ClobberMemory();
   }
   const double loopSeconds = timer.seconds();
+  const double cpuSeconds = threadCpuSeconds() - cpuStart;
   const size_t pixels = static_cast<size_t>(w) * h;
   reportPixels(state, double(pixels));
-  reportMemcpyRatio(state, loopSeconds, pixels * sizeof(Src), pixels * sizeof(Dst));
+  reportRatios(state, loopSeconds, cpuSeconds, pixels * sizeof(Src), pixels * sizeof(Dst));
 }
 
 template <typename Src, typename Dst>

@@ -51,15 +51,50 @@ HWY_INLINE void WithKernelShape(const HalfKernel<T>& k, const Body& body) {
   }
 }
 
-// The taps of a half kernel broadcast once per row.
+// The taps of a half kernel broadcast once per row. Integer taps of +1 and
+// -1 are marked so that their multiplies become adds and subtracts (every
+// kernel has such outer taps); float taps always multiply, keeping the
+// twin's rounding and NaN handling.
+enum TapKind { kAnyTap, kPlusOne, kMinusOne, kPlusTwo };
+
 template <class D, int R>
 struct TapVectors {
   hn::Vec<D> tap[R + 1];
+  TapKind kind[R + 1];
   template <typename T>
   TapVectors(D d, const HalfKernel<T>& k) {
-    for (int i = 0; i <= R; ++i) tap[i] = hn::Set(d, static_cast<hn::TFromD<D>>(k.tap[i]));
+    for (int i = 0; i <= R; ++i) {
+      tap[i] = hn::Set(d, static_cast<hn::TFromD<D>>(k.tap[i]));
+      kind[i] = kAnyTap;
+      if (!std::is_floating_point<T>::value && k.tap[i] == 1) kind[i] = kPlusOne;
+      if (!std::is_floating_point<T>::value && k.tap[i] == -1) kind[i] = kMinusOne;
+      if (!std::is_floating_point<T>::value && k.tap[i] == 2) kind[i] = kPlusTwo;
+    }
   }
 };
+
+// acc + tap[i] x v.
+template <class D, int R>
+HWY_INLINE hn::Vec<D> AddWeighted(const TapVectors<D, R>& t, int i,
+                                  hn::Vec<D> acc, hn::Vec<D> v) {
+  switch (t.kind[i]) {
+    case kPlusOne: return hn::Add(acc, v);
+    case kMinusOne: return hn::Sub(acc, v);
+    case kPlusTwo: return hn::Add(acc, hn::Add(v, v));
+    default: return hn::Add(acc, hn::Mul(t.tap[i], v));
+  }
+}
+
+// tap[i] x v.
+template <class D, int R>
+HWY_INLINE hn::Vec<D> Weighted(const TapVectors<D, R>& t, int i, hn::Vec<D> v) {
+  switch (t.kind[i]) {
+    case kPlusOne: return v;
+    case kMinusOne: return hn::Neg(v);
+    case kPlusTwo: return hn::Add(v, v);
+    default: return hn::Mul(t.tap[i], v);
+  }
+}
 
 // Vector form of scalar::applyHalfKernel, same order of operations.
 template <int R, bool Odd, class D, class At>
@@ -68,15 +103,15 @@ HWY_INLINE hn::Vec<D> ApplyHalfKernel(D /*d*/, const TapVectors<D, R>& t,
   hn::Vec<D> acc;
   int first;
   if (Odd) {
-    acc = hn::Mul(t.tap[1], hn::Sub(at(1), at(-1)));
+    acc = Weighted(t, 1, hn::Sub(at(1), at(-1)));
     first = 2;
   } else {
-    acc = hn::Mul(t.tap[0], at(0));
+    acc = Weighted(t, 0, at(0));
     first = 1;
   }
   for (int i = first; i <= R; ++i) {
     const auto pair = Odd ? hn::Sub(at(i), at(-i)) : hn::Add(at(i), at(-i));
-    acc = hn::Add(acc, hn::Mul(t.tap[i], pair));
+    acc = AddWeighted(t, i, acc, pair);
   }
   return acc;
 }
@@ -145,7 +180,9 @@ HWY_INLINE void CombineWith(D d, const RowStack<Row>& a, const RowStack<Row>* b,
     constexpr int R = decltype(radius)::value;
     constexpr bool Odd = decltype(odd)::value;
     const TapVectors<D, R> ta(d, a.k);
-    const Row* const* ra = a.rows + R;
+    const Row* rowsA[2 * R + 1];
+    for (int i = 0; i <= 2 * R; ++i) rowsA[i] = a.rows[i];
+    const Row* const* ra = rowsA + R;
     const auto partA = [&](ptrdiff_t at) {
       return ApplyHalfKernel<R, Odd>(
           d, ta, [&](int i) { return LoadAs(d, ra[i] + at); });
@@ -158,7 +195,9 @@ HWY_INLINE void CombineWith(D d, const RowStack<Row>& a, const RowStack<Row>* b,
     WithKernelShape(b->k, [&](auto, auto oddB) {
       constexpr bool OddB = decltype(oddB)::value;
       const TapVectors<D, R> tb(d, b->k);
-      const Row* const* rb = b->rows + R;
+      const Row* rowsB[2 * R + 1];
+      for (int i = 0; i <= 2 * R; ++i) rowsB[i] = b->rows[i];
+      const Row* const* rb = rowsB + R;
       for (; x + lanes <= width; x += lanes) {
         const auto partB = ApplyHalfKernel<R, OddB>(
             d, tb, [&](int i) { return LoadAs(d, rb[i] + x); });
@@ -205,6 +244,7 @@ void CombineRows32f(const RowStack<float>& a, const RowStack<float>* b,
               &x);
   for (; x < width; ++x) out[x] = scalar::combineAt(a, b, x);
 }
+
 
 // ------------------------------------------------------------- box sums
 
