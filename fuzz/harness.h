@@ -45,11 +45,12 @@ class Input {
   bool flag() { return byte() & 1; }
   // 0 .. n - 1.
   int pick(int n) { return static_cast<int>(byte() % static_cast<unsigned>(n)); }
-  // lo .. hi, both included (hi - lo below 2^16).
+  // lo .. hi, both included (biased for ranges beyond 2^16); lo when hi < lo.
   int range(int lo, int hi) {
-    const uint32_t span = static_cast<uint32_t>(hi - lo) + 1;
-    const uint32_t v = static_cast<uint32_t>(byte()) << 8 | byte();
-    return lo + static_cast<int>(v % span);
+    if (hi <= lo) return lo;
+    const uint64_t span = static_cast<uint64_t>(int64_t{hi} - lo) + 1;
+    const uint64_t v = static_cast<uint64_t>(byte()) << 8 | byte();
+    return static_cast<int>(lo + static_cast<int64_t>(v % span));
   }
 
   // A ROI dimension: usually 0 .. max, sometimes negative or an int edge.
@@ -58,7 +59,7 @@ class Input {
       case 0: return -range(1, 3);
       case 1: return 0;
       case 2: return 1;
-      case 3: return std::numeric_limits<int>::min();
+      case 3: return -range(4, 1 << 15);
       default: return range(0, max);
     }
   }
