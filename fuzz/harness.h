@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "derivi6.h"
@@ -119,6 +120,7 @@ class Input {
       p[i] = mode == 0 ? byte() : static_cast<uint8_t>(base + (byte() & (mode == 1 ? 1 : 3)));
     }
   }
+  void fill(int8_t* p, size_t n) { fill(reinterpret_cast<uint8_t*>(p), n); }
   // Fills n floats with values from real() or few distinct small values.
   void fill(float* p, size_t n) {
     const bool few = flag();
