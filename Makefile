@@ -4,13 +4,14 @@
 #   make test-m32   the 32-bit x86 build of the library and its tests
 #   make test-asan  the AddressSanitizer + UBSan build and its tests
 #   make test-clang the library and tests built with clang
+#   make test-tsan  the ThreadSanitizer build and its tests
 #   make bench      run the benchmarks
 #   make fuzz       every fuzz target for FUZZ_SECONDS (default 60) each
 #   make fuzz-smoke every fuzz target on its kept corpus, then 3 s of fuzzing
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build demo test test-m32 test-asan test-clang bench clean \
+.PHONY: all deps build demo test test-m32 test-asan test-clang test-tsan bench clean \
         fuzz-build fuzz fuzz-smoke
 
 all: build
@@ -52,6 +53,15 @@ test-clang:
 	cmake --build build-clang -j $(JOBS)
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
+test-tsan: deps
+	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDERIVI6_TOOLS=OFF -DDERIVI6_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+	cmake --build build-tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+
 bench: build
 	@for b in build/bench/*_bench; do $$b --benchmark_min_time=0.2; done
 
@@ -91,4 +101,4 @@ fuzz-smoke: fuzz-build
 	$(call run-fuzz-targets,3)
 
 clean:
-	rm -rf build build-m32 build-asan build-clang build-fuzz out
+	rm -rf build build-m32 build-asan build-clang build-tsan build-fuzz out
