@@ -102,17 +102,23 @@ void runLine(Input& in, RuxStatus (*fn)(const T*, int, RuxiSize, T*, RuxiPoint, 
   const RuxiSize roi{in.dimension(30), in.dimension(30)};
   const int step = in.step(rowBytesOf(roi.width, kChannels, kElem), kElem);
   const auto coordinate = [&](int size) {
-    return in.pick(6) == 0 ? in.range(-3, 33) : in.range(0, size - 1);
+    switch (in.pick(12)) {
+      case 0: return in.range(-3, 33);
+      case 1: return static_cast<int>(in.u32());
+      default: return in.range(0, size - 1);
+    }
   };
   const RuxiPoint pt1{coordinate(roi.width), coordinate(roi.height)};
   const RuxiPoint pt2{coordinate(roi.width), coordinate(roi.height)};
+  const bool inside = pt1.x >= 0 && pt1.x < roi.width && pt1.y >= 0 && pt1.y < roi.height &&
+                      pt2.x >= 0 && pt2.x < roi.width && pt2.y >= 0 && pt2.y < roi.height;
+  // A line with a point outside must fail before writing: give it no room.
   const size_t samples =
-      static_cast<size_t>(std::max(std::abs(pt2.x - pt1.x), std::abs(pt2.y - pt1.y))) + 1;
+      inside ? static_cast<size_t>(std::max(std::abs(pt2.x - pt1.x), std::abs(pt2.y - pt1.y))) + 1
+             : 0;
   FuzzImage<T> src(in, roi.width, roi.height, kChannels, step);
   GuardedBytes out(samples * kChannels * kElem, Flush::kEnd, kElem);
   const bool nullSrc = in.pick(32) == 0, nullDst = in.pick(32) == 0;
-  const bool inside = pt1.x >= 0 && pt1.x < roi.width && pt1.y >= 0 && pt1.y < roi.height &&
-                      pt2.x >= 0 && pt2.x < roi.width && pt2.y >= 0 && pt2.y < roi.height;
   Expected e;
   e.when(nullSrc || nullDst, ruxStatusNullPtr)
       .when(step < 1, ruxStatusBadStep)
