@@ -102,7 +102,8 @@ void runAlloc(Input& in) {
   size_t n;
   switch (in.pick(4)) {
     case 0: n = static_cast<size_t>(-1) - in.range(0, 64); break;
-    case 1: n = static_cast<size_t>(in.u32()) << 20; break;
+    // Beyond any heap, but without overflowing the bookkeeping: null too.
+    case 1: n = (size_t{1} << 48) + in.u32(); break;
     default: n = static_cast<size_t>(in.range(0, 5000)); break;
   }
   void* p = in.flag() ? _rxcvAlloc(n) : ruxiAlloc(n);
