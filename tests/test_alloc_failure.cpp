@@ -72,7 +72,7 @@ class AllocationFailure : public ::testing::Test {
 };
 
 TEST_F(AllocationFailure, AllocatorReturnsNull) {
-  Armed heap(1);
+  Armed heap(2);
   void* p = _rxcvAlloc(100);
   EXPECT_EQ(nullptr, p);
   EXPECT_EQ(nullptr, ruxiAlloc(0));

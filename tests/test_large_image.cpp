@@ -27,15 +27,16 @@ TEST(LargeImage, LineSamplingReachesRowsPastTwoGigabytes) {
   at(0, 0) = 11;
   at(kW - 1, kH - 1) = 22;
   at(kW - 1, 0) = 33;
-  at(0, kH - 1) = 44;
+  at(kW - 101, kH - 1) = 44;
   std::vector<Rux8u> line(kW);
   ASSERT_EQ(ruxStatusOk, ruxiSampleLine_8u_C1R(p, kW, {kW, kH}, line.data(), {0, 0},
                                                {kW - 1, kH - 1}));
   EXPECT_EQ(11, line.front());
   EXPECT_EQ(22, line.back());
+  // Steep: one sample per row, the last one 2.6e9 bytes into the image.
   std::vector<Rux8u> column(kH);
   ASSERT_EQ(ruxStatusOk, ruxiSampleLine_8u_C1R(p, kW, {kW, kH}, column.data(), {kW - 1, 0},
-                                               {0, kH - 1}));
+                                               {kW - 101, kH - 1}));
   EXPECT_EQ(33, column.front());
   EXPECT_EQ(44, column.back());
 }
