@@ -21,12 +21,18 @@
 #define DERIVI6_OWN_MALLOC 1
 #endif
 
-namespace {
-
 // Armed only around the calls under test, which run on this thread alone.
-bool armed = false;
-int failuresLeft = 0;  // requests still to refuse while armed
-long liveBlocks = 0;   // blocks taken while armed and not yet freed
+// Volatile with external linkage: the compiler knows malloc by name, and
+// stores that only malloc reads must not be dropped around library calls.
+namespace derivi6_test_heap {
+volatile bool armed = false;
+volatile int failuresLeft = 0;  // requests still to refuse while armed
+volatile long liveBlocks = 0;   // blocks taken while armed and not yet freed
+}  // namespace derivi6_test_heap
+
+using namespace derivi6_test_heap;
+
+namespace {
 
 struct Armed {
   explicit Armed(int failures) {
@@ -44,19 +50,21 @@ extern "C" {
 void* __libc_malloc(size_t n);
 void __libc_free(void* p);
 
-void* malloc(size_t n) {
+// Default visibility: the library must bind to these, and the build hides
+// every symbol it does not ask to export.
+__attribute__((visibility("default"))) void* malloc(size_t n) {
   if (!armed) return __libc_malloc(n);
   if (failuresLeft > 0) {
-    --failuresLeft;
+    failuresLeft = failuresLeft - 1;
     return nullptr;
   }
   void* p = __libc_malloc(n);
-  if (p != nullptr) ++liveBlocks;
+  if (p != nullptr) liveBlocks = liveBlocks + 1;
   return p;
 }
 
-void free(void* p) {
-  if (armed && p != nullptr) --liveBlocks;
+__attribute__((visibility("default"))) void free(void* p) {
+  if (armed && p != nullptr) liveBlocks = liveBlocks - 1;
   __libc_free(p);
 }
 }  // extern "C"
