@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh        native build, tests, tool and benchmarks
 #   scripts/install-deps.sh m32    additionally the 32-bit x86 build
 #   scripts/install-deps.sh clang  additionally clang
+#   scripts/install-deps.sh fuzz   additionally clang and its libFuzzer runtime
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config binutils
@@ -10,6 +11,7 @@ packages=(cmake ninja-build g++ make pkg-config binutils
 case "${1:-}" in
   m32) packages+=(g++-multilib libhwy-dev:i386 libgtest-dev:i386 qemu-user) ;;
   clang) packages+=(clang) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
 esac
 
 # A name without an architecture means the native one; with both the native

@@ -684,6 +684,9 @@ TEST(FloodFillChecks, OrderOfChecks) {
         {"minDelta < 0", ruxStatusOutOfRange, g.fill8u(p, s, roi, {0, 0}, 1, -1, 0, &r, b)},
         {"maxDelta < 0", ruxStatusOutOfRange, g.fill8u(p, s, roi, {0, 0}, 1, 0, -1, &r, b)},
         {"deltas 128 + 128", ruxStatusOutOfRange, g.fill8u(p, s, roi, {0, 0}, 1, 128, 128, &r, b)},
+        // Their int sum wraps negative, which once passed as a small range.
+        {"deltas whose sum overflows", ruxStatusOutOfRange, g.fill8u(p, s, roi, {0, 0}, 1, INT32_MAX, 2, &r, b)},
+        {"two huge deltas", ruxStatusOutOfRange, g.fill8u(p, s, roi, {0, 0}, 1, 1414812756, 1414812756, &r, b)},
         {"32f minDelta < 0", ruxStatusOutOfRange, g.fill32f(fp, fs, roi, {0, 0}, 1, -0.5f, 0, &r, b)},
         {"32f maxDelta < 0", ruxStatusOutOfRange, g.fill32f(fp, fs, roi, {0, 0}, 1, 0, -0.5f, &r, b)},
     };

@@ -100,8 +100,9 @@ RuxStatus gradientFill8u(Rux8u* pSrcDst, int srcDstStep, RuxiSize roiSize,
                                           kernels::gradientFillBufferSize));
   DERIVI6_RETURN_IF_FAILED(checkSeed(seed, roiSize));
   DERIVI6_RETURN_IF_FAILED(checkFillValue8u(newVal));
-  // A range of 256 or more values would not fit the 8-bit test.
-  if (minDelta < 0 || maxDelta < 0 || minDelta + maxDelta >= 256) {
+  // A range of 256 or more values would not fit the 8-bit test. The sum is
+  // taken where it cannot overflow: two large deltas must fail too.
+  if (minDelta < 0 || maxDelta < 0 || maxDelta > 255 - minDelta) {
     return ruxStatusOutOfRange;
   }
   *pRegion = kernels::gradientFill8u(pSrcDst, srcDstStep, roiSize, seed,
