@@ -224,10 +224,357 @@ DERIVI6_API int ownAbsDiffC_8u_C1R(const Rux8u* pSrc, int srcStep,
                                    int value);
 
 /* @@family:accumulators@@ */
+/* ------------------------------------------------------------------------
+ * Accumulators: in-place updates of a 32f accumulator image from 8u, 8s or
+ * 32f one-channel sources, plain and masked (C1IMR: only pixels whose mask
+ * byte is nonzero change; the others keep their bits).
+ *   Add          d = d + s                (no plain 32f form)
+ *   AddSquare    d = d + s * s
+ *   AddProduct   d = d + s1 * s2
+ *   AddWeighted  d = d + (s - d) * alpha  (running average; alpha is the
+ *                weight of the new sample, used unchecked)
+ * 8-bit squares and products are exact; each result is rounded once to 32f.
+ * Checks: null pointer -8; then -6 for a negative width or height, a step
+ * shorter than its image's row, or a 32f step not a multiple of 4; an empty
+ * ROI then returns 0 without touching memory.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiAdd_8u32f_C1IR(const Rux8u* pSrc, int srcStep,
+                                         Rux32f* pSrcDst, int srcDstStep,
+                                         RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAdd_8s32f_C1IR(const Rux8s* pSrc, int srcStep,
+                                         Rux32f* pSrcDst, int srcDstStep,
+                                         RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAdd_8u32f_C1IMR(const Rux8u* pSrc, int srcStep,
+                                          const Rux8u* pMask, int maskStep,
+                                          Rux32f* pSrcDst, int srcDstStep,
+                                          RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAdd_8s32f_C1IMR(const Rux8s* pSrc, int srcStep,
+                                          const Rux8u* pMask, int maskStep,
+                                          Rux32f* pSrcDst, int srcDstStep,
+                                          RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAdd_32f_C1IMR(const Rux32f* pSrc, int srcStep,
+                                        const Rux8u* pMask, int maskStep,
+                                        Rux32f* pSrcDst, int srcDstStep,
+                                        RuxiSize roiSize);
+
+DERIVI6_API RuxStatus ruxiAddSquare_8u32f_C1IR(const Rux8u* pSrc, int srcStep,
+                                               Rux32f* pSrcDst, int srcDstStep,
+                                               RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_8s32f_C1IR(const Rux8s* pSrc, int srcStep,
+                                               Rux32f* pSrcDst, int srcDstStep,
+                                               RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_32f_C1IR(const Rux32f* pSrc, int srcStep,
+                                             Rux32f* pSrcDst, int srcDstStep,
+                                             RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_8u32f_C1IMR(const Rux8u* pSrc, int srcStep,
+                                                const Rux8u* pMask,
+                                                int maskStep, Rux32f* pSrcDst,
+                                                int srcDstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_8s32f_C1IMR(const Rux8s* pSrc, int srcStep,
+                                                const Rux8u* pMask,
+                                                int maskStep, Rux32f* pSrcDst,
+                                                int srcDstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddSquare_32f_C1IMR(const Rux32f* pSrc, int srcStep,
+                                              const Rux8u* pMask, int maskStep,
+                                              Rux32f* pSrcDst, int srcDstStep,
+                                              RuxiSize roiSize);
+
+DERIVI6_API RuxStatus ruxiAddProduct_8u32f_C1IR(const Rux8u* pSrc1,
+                                                int src1Step,
+                                                const Rux8u* pSrc2,
+                                                int src2Step, Rux32f* pSrcDst,
+                                                int srcDstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_8s32f_C1IR(const Rux8s* pSrc1,
+                                                int src1Step,
+                                                const Rux8s* pSrc2,
+                                                int src2Step, Rux32f* pSrcDst,
+                                                int srcDstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_32f_C1IR(const Rux32f* pSrc1,
+                                              int src1Step,
+                                              const Rux32f* pSrc2,
+                                              int src2Step, Rux32f* pSrcDst,
+                                              int srcDstStep,
+                                              RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_8u32f_C1IMR(
+    const Rux8u* pSrc1, int src1Step, const Rux8u* pSrc2, int src2Step,
+    const Rux8u* pMask, int maskStep, Rux32f* pSrcDst, int srcDstStep,
+    RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_8s32f_C1IMR(
+    const Rux8s* pSrc1, int src1Step, const Rux8s* pSrc2, int src2Step,
+    const Rux8u* pMask, int maskStep, Rux32f* pSrcDst, int srcDstStep,
+    RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiAddProduct_32f_C1IMR(
+    const Rux32f* pSrc1, int src1Step, const Rux32f* pSrc2, int src2Step,
+    const Rux8u* pMask, int maskStep, Rux32f* pSrcDst, int srcDstStep,
+    RuxiSize roiSize);
+
+DERIVI6_API RuxStatus ruxiAddWeighted_8u32f_C1IR(const Rux8u* pSrc,
+                                                 int srcStep, Rux32f* pSrcDst,
+                                                 int srcDstStep,
+                                                 RuxiSize roiSize,
+                                                 Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_8s32f_C1IR(const Rux8s* pSrc,
+                                                 int srcStep, Rux32f* pSrcDst,
+                                                 int srcDstStep,
+                                                 RuxiSize roiSize,
+                                                 Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_32f_C1IR(const Rux32f* pSrc, int srcStep,
+                                               Rux32f* pSrcDst, int srcDstStep,
+                                               RuxiSize roiSize, Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_8u32f_C1IMR(
+    const Rux8u* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_8s32f_C1IMR(
+    const Rux8s* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, Rux32f alpha);
+DERIVI6_API RuxStatus ruxiAddWeighted_32f_C1IMR(
+    const Rux32f* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    Rux32f* pSrcDst, int srcDstStep, RuxiSize roiSize, Rux32f alpha);
 
 /* @@family:statistics@@ */
+/* ------------------------------------------------------------------------
+ * Mean and standard deviation.
+ *
+ * Of every ROI pixel (R), of those whose 8u mask byte is nonzero (MR), and
+ * for 3-channel images of one channel of interest coi = 1..3 (C3C):
+ *   Mean:        sum / count, or 0.0 when nothing is selected;
+ *   Mean_StdDev: with n the pixel count (width x height, or the selected
+ *                count), scale = 1/n (0 when n = 0), mean = sum x scale,
+ *                std dev = sqrt(|sum of squares x scale - mean^2|), the
+ *                population standard deviation.
+ * 8-bit sums are exact for any ROI; 32f values are summed in double, an
+ * unselected 32f pixel counting as +0.0 whatever its bits.
+ * Checks: null pointer -8; width or height < 1 -6; step < 1 -14; then coi
+ * outside 1..3 -52 and a 32f srcStep not a multiple of 4 -108 (coi first in
+ * the Mean functions, second in the Mean_StdDev ones).
+ *
+ * The own.../m6_rxcvSum... kernels check nothing. Their sum and count are
+ * 32-bit and wrap for very large selections (the functions above do not);
+ * the sum of squares is 64-bit. channel is coi - 1; pCoiMask is accepted for
+ * compatibility and not read.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiMean_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                                       const Rux8u* pMask, int maskStep,
+                                       RuxiSize roiSize, Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                                       const Rux8u* pMask, int maskStep,
+                                       RuxiSize roiSize, Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_32f_C1MR(const Rux32f* pSrc, int srcStep,
+                                        const Rux8u* pMask, int maskStep,
+                                        RuxiSize roiSize, Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+                                        const Rux8u* pMask, int maskStep,
+                                        RuxiSize roiSize, int coi,
+                                        Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+                                        const Rux8u* pMask, int maskStep,
+                                        RuxiSize roiSize, int coi,
+                                        Rux64f* pMean);
+DERIVI6_API RuxStatus ruxiMean_32f_C3CMR(const Rux32f* pSrc, int srcStep,
+                                         const Rux8u* pMask, int maskStep,
+                                         RuxiSize roiSize, int coi,
+                                         Rux64f* pMean);
+
+DERIVI6_API RuxStatus ruxiMean_StdDev_8u_C1R(const Rux8u* pSrc, int srcStep,
+                                             RuxiSize roiSize, Rux64f* pMean,
+                                             Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8s_C1R(const Rux8s* pSrc, int srcStep,
+                                             RuxiSize roiSize, Rux64f* pMean,
+                                             Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                              RuxiSize roiSize, Rux64f* pMean,
+                                              Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8u_C3CR(const Rux8u* pSrc, int srcStep,
+                                              RuxiSize roiSize, int coi,
+                                              Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8s_C3CR(const Rux8s* pSrc, int srcStep,
+                                              RuxiSize roiSize, int coi,
+                                              Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_32f_C3CR(const Rux32f* pSrc,
+                                               int srcStep, RuxiSize roiSize,
+                                               int coi, Rux64f* pMean,
+                                               Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                                              const Rux8u* pMask, int maskStep,
+                                              RuxiSize roiSize, Rux64f* pMean,
+                                              Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                                              const Rux8u* pMask, int maskStep,
+                                              RuxiSize roiSize, Rux64f* pMean,
+                                              Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_32f_C1MR(const Rux32f* pSrc,
+                                               int srcStep, const Rux8u* pMask,
+                                               int maskStep, RuxiSize roiSize,
+                                               Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8u_C3CMR(
+    const Rux8u* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_8s_C3CMR(
+    const Rux8s* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux64f* pMean, Rux64f* pStdDev);
+DERIVI6_API RuxStatus ruxiMean_StdDev_32f_C3CMR(
+    const Rux32f* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux64f* pMean, Rux64f* pStdDev);
+
+DERIVI6_API int ownSum_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                               const Rux8u* pMask, int maskStep, int width,
+                               int height, int* pSum, int* pCount);
+DERIVI6_API int ownSum_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                               const Rux8u* pMask, int maskStep, int width,
+                               int height, int* pSum, int* pCount);
+DERIVI6_API int ownSum_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+                                const Rux8u* pMask, int maskStep, int width,
+                                int height, int channel, int* pSum,
+                                int* pCount);
+DERIVI6_API int ownSum_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+                                const Rux8u* pMask, int maskStep, int width,
+                                int height, int channel, int* pSum,
+                                int* pCount);
+DERIVI6_API int m6_rxcvSumSq_8u_C1R(const Rux8u* pSrc, int srcStep, int width,
+                                    int height, int* pSum, int64_t* pSumSq);
+DERIVI6_API int m6_rxcvSumSq_8s_C1R(const Rux8s* pSrc, int srcStep, int width,
+                                    int height, int* pSum, int64_t* pSumSq);
+DERIVI6_API int ownSumSq_8s_C1R(const Rux8s* pSrc, int srcStep, int width,
+                                int height, int* pSum, int64_t* pSumSq);
+DERIVI6_API int m6_rxcvSumSq_8u_C3CR(const Rux8u* pSrc, int srcStep,
+                                     int width, int height, int channel,
+                                     int* pSum, int64_t* pSumSq,
+                                     const Rux8u* pCoiMask);
+DERIVI6_API int m6_rxcvSumSq_8s_C3CR(const Rux8s* pSrc, int srcStep,
+                                     int width, int height, int channel,
+                                     int* pSum, int64_t* pSumSq,
+                                     const Rux8u* pCoiMask);
+DERIVI6_API int m6_rxcvSumSq_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                                     const Rux8u* pMask, int maskStep,
+                                     int width, int height, int* pSum,
+                                     int64_t* pSumSq, int* pCount);
+DERIVI6_API int m6_rxcvSumSq_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                                     const Rux8u* pMask, int maskStep,
+                                     int width, int height, int* pSum,
+                                     int64_t* pSumSq, int* pCount);
 
 /* @@family:minmax@@ */
+/* ------------------------------------------------------------------------
+ * Minimum and maximum with locations.
+ *
+ * The smallest and largest value of the ROI (C1), of one channel of
+ * interest coi = 1..3 of a 3-channel image (C3C), optionally only where an
+ * 8u mask is nonzero (M), and the first pixel in row-major order holding
+ * each, as {x, y} from the ROI origin. Values are floats: 8-bit values
+ * exactly, 32f values bit for bit, ordered -NaN < -inf < -0.0 < +0.0 < +inf
+ * < +NaN. Nothing selected or an empty ROI gives 0.0 at (0, 0) for both; so
+ * does a 32f selection of nothing but +NaN (or -NaN). Null result pointers
+ * are allowed and left unwritten.
+ * Checks: pSrc or pMask null -8; width or height < 0 -6; a step shorter
+ * than its image's row, or a 32f step not a multiple of 4, -14; coi -52.
+ *
+ * m6_rxcvMinMaxIndx_... kernels check nothing. They report the extremes as
+ * integers (256 and -256, less 128 for 8s, when nothing is selected) and
+ * for each the row-major index of the first pixel of the block holding its
+ * first occurrence (rows cut into blocks of 32, then 8, then 1 pixels; C3C
+ * rows into blocks of 8, then 1), or -1. channel is coi - 1; pCoiMask is
+ * accepted for compatibility and not read.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C1R(const Rux8u* pSrc, int srcStep,
+                                            RuxiSize roiSize, Rux32f* pMinVal,
+                                            Rux32f* pMaxVal,
+                                            RuxiPoint* pMinIndex,
+                                            RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8s_C1R(const Rux8s* pSrc, int srcStep,
+                                            RuxiSize roiSize, Rux32f* pMinVal,
+                                            Rux32f* pMaxVal,
+                                            RuxiPoint* pMinIndex,
+                                            RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                             RuxiSize roiSize, Rux32f* pMinVal,
+                                             Rux32f* pMaxVal,
+                                             RuxiPoint* pMinIndex,
+                                             RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C3CR(const Rux8u* pSrc, int srcStep,
+                                             RuxiSize roiSize, int coi,
+                                             Rux32f* pMinVal, Rux32f* pMaxVal,
+                                             RuxiPoint* pMinIndex,
+                                             RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8s_C3CR(const Rux8s* pSrc, int srcStep,
+                                             RuxiSize roiSize, int coi,
+                                             Rux32f* pMinVal, Rux32f* pMaxVal,
+                                             RuxiPoint* pMinIndex,
+                                             RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_32f_C3CR(const Rux32f* pSrc, int srcStep,
+                                              RuxiSize roiSize, int coi,
+                                              Rux32f* pMinVal, Rux32f* pMaxVal,
+                                              RuxiPoint* pMinIndex,
+                                              RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C1MR(
+    const Rux8u* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, Rux32f* pMinVal, Rux32f* pMaxVal, RuxiPoint* pMinIndex,
+    RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8s_C1MR(
+    const Rux8s* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, Rux32f* pMinVal, Rux32f* pMaxVal, RuxiPoint* pMinIndex,
+    RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_32f_C1MR(
+    const Rux32f* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, Rux32f* pMinVal, Rux32f* pMaxVal, RuxiPoint* pMinIndex,
+    RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8u_C3CMR(
+    const Rux8u* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux32f* pMinVal, Rux32f* pMaxVal,
+    RuxiPoint* pMinIndex, RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_8s_C3CMR(
+    const Rux8s* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux32f* pMinVal, Rux32f* pMaxVal,
+    RuxiPoint* pMinIndex, RuxiPoint* pMaxIndex);
+DERIVI6_API RuxStatus ruxiMinMaxIndx_32f_C3CMR(
+    const Rux32f* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
+    RuxiSize roiSize, int coi, Rux32f* pMinVal, Rux32f* pMaxVal,
+    RuxiPoint* pMinIndex, RuxiPoint* pMaxIndex);
+
+DERIVI6_API int m6_rxcvMinMaxIndx_8u_C1R(const Rux8u* pSrc, int srcStep,
+                                         int width, int height, int* pMin,
+                                         int* pMax, int* pMinIndex,
+                                         int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8s_C1R(const Rux8s* pSrc, int srcStep,
+                                         int width, int height, int* pMin,
+                                         int* pMax, int* pMinIndex,
+                                         int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8u_C3CR(const Rux8u* pSrc, int srcStep,
+                                          int width, int height, int channel,
+                                          int* pMin, int* pMax, int* pMinIndex,
+                                          int* pMaxIndex,
+                                          const Rux8u* pCoiMask);
+DERIVI6_API int m6_rxcvMinMaxIndx_8s_C3CR(const Rux8s* pSrc, int srcStep,
+                                          int width, int height, int channel,
+                                          int* pMin, int* pMax, int* pMinIndex,
+                                          int* pMaxIndex,
+                                          const Rux8u* pCoiMask);
+DERIVI6_API int m6_rxcvMinMaxIndx_8u_C1MR(const Rux8u* pSrc, int srcStep,
+                                          const Rux8u* pMask, int maskStep,
+                                          int width, int height, int* pMin,
+                                          int* pMax, int* pMinIndex,
+                                          int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8s_C1MR(const Rux8s* pSrc, int srcStep,
+                                          const Rux8u* pMask, int maskStep,
+                                          int width, int height, int* pMin,
+                                          int* pMax, int* pMinIndex,
+                                          int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8u_C3CMR(const Rux8u* pSrc, int srcStep,
+                                           const Rux8u* pMask, int maskStep,
+                                           int width, int height, int channel,
+                                           int* pMin, int* pMax,
+                                           int* pMinIndex, int* pMaxIndex);
+DERIVI6_API int m6_rxcvMinMaxIndx_8s_C3CMR(const Rux8s* pSrc, int srcStep,
+                                           const Rux8u* pMask, int maskStep,
+                                           int width, int height, int channel,
+                                           int* pMin, int* pMax,
+                                           int* pMinIndex, int* pMaxIndex);
 
 /* @@family:norms@@ */
 

@@ -9,6 +9,8 @@
 #endif
 
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 #include "hwy/highway.h"
 
@@ -111,6 +113,60 @@ HWY_INLINE V MulAddBytePairs(V pairs, V weights) {
   return hn::Add(hn::Mul(hn::And(pairs, lowByte), hn::And(weights, lowByte)),
                  hn::Mul(hn::ShiftRight<8>(pairs), hn::ShiftRight<8>(weights)));
 #endif
+}
+// Lanes(df) pixels starting at p as floats. 8-bit values widen exactly, so
+// this equals looking them up in the byte-to-float table.
+template <class DF>
+HWY_INLINE hn::Vec<DF> LoadAsFloat(DF df, const float* p) {
+  return hn::LoadU(df, p);
+}
+template <class DF, typename T8>
+HWY_INLINE hn::Vec<DF> LoadAsFloat(DF df, const T8* p) {
+  static_assert(sizeof(T8) == 1, "8-bit pixels");
+  const hn::Rebind<T8, DF> d8;
+  const hn::Rebind<int32_t, DF> di;
+  return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, p)));
+}
+
+// The smallest and largest lane as a scalar, from vector reductions (a
+// round trip through memory would tie the running vectors to the stack).
+// This Highway reduces 16-bit lanes but not bytes, so bytes are put in
+// unsigned order and each pair reduced into one 16-bit lane first.
+namespace detail {
+template <bool kMax, class D>
+HWY_INLINE hn::TFromD<D> ReduceLanes(D d, hn::Vec<D> v) {
+  using T = hn::TFromD<D>;
+#if HWY_TARGET == HWY_SCALAR
+  (void)d;
+  return hn::GetLane(v);
+#else
+  if constexpr (sizeof(T) == 1) {
+    const hn::RebindToUnsigned<D> du;
+    const hn::Repartition<uint16_t, D> d16;
+    const uint8_t flip = std::is_signed<T>::value ? 0x80 : 0x00;
+    const auto u = hn::Xor(hn::BitCast(du, v), hn::Set(du, flip));
+    const auto w = hn::BitCast(d16, u);
+    const auto lo = hn::And(w, hn::Set(d16, uint16_t{0xFF}));
+    const auto hi = hn::ShiftRight<8>(w);
+    const uint16_t r =
+        kMax ? hn::GetLane(hn::MaxOfLanes(d16, hn::Max(lo, hi)))
+             : hn::GetLane(hn::MinOfLanes(d16, hn::Min(lo, hi)));
+    return static_cast<T>(static_cast<uint8_t>(r ^ flip));
+  } else {
+    return kMax ? hn::GetLane(hn::MaxOfLanes(d, v))
+                : hn::GetLane(hn::MinOfLanes(d, v));
+  }
+#endif
+}
+}  // namespace detail
+
+template <class D>
+HWY_INLINE hn::TFromD<D> MinOfLanesScalar(D d, hn::Vec<D> v) {
+  return detail::ReduceLanes<false>(d, v);
+}
+template <class D>
+HWY_INLINE hn::TFromD<D> MaxOfLanesScalar(D d, hn::Vec<D> v) {
+  return detail::ReduceLanes<true>(d, v);
 }
 
 }  // namespace HWY_NAMESPACE
