@@ -580,6 +580,176 @@ DERIVI6_API int m6_rxcvMinMaxIndx_8s_C3CMR(const Rux8s* pSrc, int srcStep,
 
 /* @@family:filters@@ */
 
+/* ------------------------------------------------------------------------
+ * Linear filters: filter states, Sobel, Laplace, box sum (state-driven, strip
+ * by strip) and the fixed 3x3 Sobel and Scharr derivatives (one call).
+ *
+ * Kernels are applied as correlations: out(p) = sum_j c[j] in(p + j - r).
+ * Sobel kernels of size k = 3, 5, 7 and order m are the coefficients of
+ * (1 + z)^(k - m - 1) (z - 1)^m (3, order 1: -1 0 1; order 0: 1 2 1), so an
+ * odd derivative is positive where values grow along x or down the rows;
+ * yFlip = 1 negates odd vertical kernels. Borders replicate the first and
+ * last row and column; no pixel outside the ROI is read. 8-bit sources give
+ * 16-bit results computed exactly and saturated; 32f stays 32f.
+ *
+ * States: ruxi...InitAlloc creates a state serving ROI widths up to
+ * maxRoiWidth (data type ruxType8u, ruxType8s or ruxType32f; 8u and 8s states
+ * are interchangeable), ruxiConvolFree releases it and nulls the pointer.
+ * Checks: null ppState -8; width < 1 -6; Sobel yFlip not 0/1 -5; kernel size
+ * not 3/5/7 or an order outside 0..size-1 -6; data type -5. When the memory
+ * cannot be had: -9 and *ppState = NULL (-6 when the block size would not be
+ * addressable). A state serves one image at a time, any number in sequence,
+ * and only the filter family and pixel width it was made for.
+ *
+ * Strip calls (pSrc, srcStep, pDst, dstStep, pRoiSize, pState, stripMode):
+ * pRoiSize->height is the number of source rows supplied and, on return, of
+ * destination rows written from pDst on. ruxStripWhole or ruxStripFirst
+ * starts an image, ruxStripMiddle continues it, ruxStripLast or
+ * ruxStripWhole ends it. Destination rows trail source rows by r = size / 2:
+ * a first strip returns r rows fewer than it was given, a last strip r more,
+ * a whole image all of them; any split into strips gives the same result.
+ * Sobel, Laplace checks: null pointer -8; width/height < 1, a step shorter
+ * than its row or a 16s/32f step not a multiple of its element -6; mode not
+ * 0, 1, 2, 4 -5; a continuation before an image has started -5. Box sum:
+ * null -8, step < 1 -14, size -6, misaligned 16s/32f step -108, mode outside
+ * 0..4 -5 (3 acts as a whole image), continuation before a start -5. All
+ * then refuse a state of another family or pixel width (-17) and a ROI wider
+ * than the state's (-6). The box sum does not compare steps with the width.
+ * Laplace = d2/dx2 smoothed along y + d2/dy2 smoothed along x (size 3: rows
+ * 2 0 2 / 0 -8 0 / 2 0 2). Box sum: the unnormalised size x size sum; its 32f
+ * column sums run from row to row and carry their rounding.
+ *
+ * Fixed 3x3 (pSrc, srcStep, pDst, dstStep, [flag,] roiSize[, shift]):
+ * Sobel Dx (-1 0 1 across, 1 2 1 down), Dy (1 2 1 across, -1 0 1 down or
+ * with flag 1 1 0 -1), D2x, D2y, DxDy; Scharr Dx, Dy with 3 10 3 smoothing.
+ * Scharr 8-bit results are shifted right arithmetically by shift & 31, 32f
+ * results multiplied by 2^-shift. The destination must not overlap the
+ * source. Checks: null -8; step < 1 -14; width < 1 or height < 2 -6; 16s
+ * step odd, 32f step not a multiple of 4 -108; flag not 0/1 -5; shift < 0
+ * -5; ruxiSobel3x3_D2x_8u16s_C1R also -6 when srcStep < width or dstStep <
+ * srcStep. Steps are otherwise not compared with the width.
+ * ------------------------------------------------------------------------ */
+
+typedef struct RuxiConvState RuxiConvState;
+
+DERIVI6_API RuxStatus ruxiSobelInitAlloc(int maxRoiWidth, int dataType,
+                                         int kernelSize, int yFlip,
+                                         int xOrder, int yOrder,
+                                         RuxiConvState** ppState);
+DERIVI6_API RuxStatus ruxiLaplaceInitAlloc(int maxRoiWidth, int dataType,
+                                           int kernelSize,
+                                           RuxiConvState** ppState);
+DERIVI6_API RuxStatus ruxiBlurInitAlloc(int maxRoiWidth, int dataType,
+                                        int kernelSize,
+                                        RuxiConvState** ppState);
+DERIVI6_API RuxStatus ruxiConvolFree(RuxiConvState** ppState);
+
+DERIVI6_API RuxStatus ruxiSobel_8u16s_C1R(const Rux8u* pSrc, int srcStep,
+                                          Rux16s* pDst, int dstStep,
+                                          RuxiSize* pRoiSize,
+                                          RuxiConvState* pState,
+                                          int stripMode);
+DERIVI6_API RuxStatus ruxiSobel_8s16s_C1R(const Rux8s* pSrc, int srcStep,
+                                          Rux16s* pDst, int dstStep,
+                                          RuxiSize* pRoiSize,
+                                          RuxiConvState* pState,
+                                          int stripMode);
+DERIVI6_API RuxStatus ruxiSobel_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                        Rux32f* pDst, int dstStep,
+                                        RuxiSize* pRoiSize,
+                                        RuxiConvState* pState, int stripMode);
+DERIVI6_API RuxStatus ruxiLaplace_8u16s_C1R(const Rux8u* pSrc, int srcStep,
+                                            Rux16s* pDst, int dstStep,
+                                            RuxiSize* pRoiSize,
+                                            RuxiConvState* pState,
+                                            int stripMode);
+DERIVI6_API RuxStatus ruxiLaplace_8s16s_C1R(const Rux8s* pSrc, int srcStep,
+                                            Rux16s* pDst, int dstStep,
+                                            RuxiSize* pRoiSize,
+                                            RuxiConvState* pState,
+                                            int stripMode);
+DERIVI6_API RuxStatus ruxiLaplace_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                          Rux32f* pDst, int dstStep,
+                                          RuxiSize* pRoiSize,
+                                          RuxiConvState* pState,
+                                          int stripMode);
+DERIVI6_API RuxStatus ruxiBlur_8u16s_C1R(const Rux8u* pSrc, int srcStep,
+                                         Rux16s* pDst, int dstStep,
+                                         RuxiSize* pRoiSize,
+                                         RuxiConvState* pState, int stripMode);
+DERIVI6_API RuxStatus ruxiBlur_8s16s_C1R(const Rux8s* pSrc, int srcStep,
+                                         Rux16s* pDst, int dstStep,
+                                         RuxiSize* pRoiSize,
+                                         RuxiConvState* pState, int stripMode);
+DERIVI6_API RuxStatus ruxiBlur_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                       Rux32f* pDst, int dstStep,
+                                       RuxiSize* pRoiSize,
+                                       RuxiConvState* pState, int stripMode);
+
+DERIVI6_API RuxStatus ruxiSobel3x3_Dx_8u16s_C1R(const Rux8u* pSrc, int srcStep,
+                                                Rux16s* pDst, int dstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_Dx_8s16s_C1R(const Rux8s* pSrc, int srcStep,
+                                                Rux16s* pDst, int dstStep,
+                                                RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_Dx_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                              Rux32f* pDst, int dstStep,
+                                              RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_Dy_8u16s_C1R(const Rux8u* pSrc, int srcStep,
+                                                Rux16s* pDst, int dstStep,
+                                                int flag, RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_Dy_8s16s_C1R(const Rux8s* pSrc, int srcStep,
+                                                Rux16s* pDst, int dstStep,
+                                                int flag, RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_Dy_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                              Rux32f* pDst, int dstStep,
+                                              int flag, RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_D2x_8u16s_C1R(const Rux8u* pSrc,
+                                                 int srcStep, Rux16s* pDst,
+                                                 int dstStep,
+                                                 RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_D2x_8s16s_C1R(const Rux8s* pSrc,
+                                                 int srcStep, Rux16s* pDst,
+                                                 int dstStep,
+                                                 RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_D2y_8u16s_C1R(const Rux8u* pSrc,
+                                                 int srcStep, Rux16s* pDst,
+                                                 int dstStep,
+                                                 RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_D2y_8s16s_C1R(const Rux8s* pSrc,
+                                                 int srcStep, Rux16s* pDst,
+                                                 int dstStep,
+                                                 RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_DxDy_8u16s_C1R(const Rux8u* pSrc,
+                                                  int srcStep, Rux16s* pDst,
+                                                  int dstStep, int flag,
+                                                  RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiSobel3x3_DxDy_8s16s_C1R(const Rux8s* pSrc,
+                                                  int srcStep, Rux16s* pDst,
+                                                  int dstStep, int flag,
+                                                  RuxiSize roiSize);
+DERIVI6_API RuxStatus ruxiScharr_Dx_8u16s_C1R(const Rux8u* pSrc, int srcStep,
+                                              Rux16s* pDst, int dstStep,
+                                              RuxiSize roiSize, int shift);
+DERIVI6_API RuxStatus ruxiScharr_Dx_8s16s_C1R(const Rux8s* pSrc, int srcStep,
+                                              Rux16s* pDst, int dstStep,
+                                              RuxiSize roiSize, int shift);
+DERIVI6_API RuxStatus ruxiScharr_Dx_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                            Rux32f* pDst, int dstStep,
+                                            RuxiSize roiSize, int shift);
+DERIVI6_API RuxStatus ruxiScharr_Dy_8u16s_C1R(const Rux8u* pSrc, int srcStep,
+                                              Rux16s* pDst, int dstStep,
+                                              int flag, RuxiSize roiSize,
+                                              int shift);
+DERIVI6_API RuxStatus ruxiScharr_Dy_8s16s_C1R(const Rux8s* pSrc, int srcStep,
+                                              Rux16s* pDst, int dstStep,
+                                              int flag, RuxiSize roiSize,
+                                              int shift);
+DERIVI6_API RuxStatus ruxiScharr_Dy_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                            Rux32f* pDst, int dstStep,
+                                            int flag, RuxiSize roiSize,
+                                            int shift);
+
 /* @@family:features@@ */
 
 /* @@family:morphology@@ */

@@ -78,4 +78,12 @@ RuxStatus checkCombined(Pointers ptrs, Steps steps, RuxiSize roi) {
   return ruxStatusOk;
 }
 
+RuxStatus checkStepsHoldRows(Steps steps, RuxiSize roi) {
+  for (const ImageStep& s : steps) {
+    if (!stepFitsRow(s, roi.width)) return ruxStatusBadSize;
+    if (s.aligned && s.step % s.elemSize != 0) return ruxStatusBadSize;
+  }
+  return ruxStatusOk;
+}
+
 }  // namespace derivi6

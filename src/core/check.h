@@ -70,6 +70,11 @@ inline bool isEmpty(RuxiSize roi) { return roi.width == 0 || roi.height == 0; }
 // True when a step covers one ROI row of the image.
 bool stepFitsRow(const ImageStep& image, int width);
 
+// -6 when a step is shorter than one ROI row of its image or, for aligned
+// images, not a multiple of the element size (the size-and-step check of the
+// state-driven filters).
+RuxStatus checkStepsHoldRows(Steps steps, RuxiSize roi);
+
 }  // namespace derivi6
 
 // Returns the status of a check when it is a failure.

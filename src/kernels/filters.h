@@ -1,0 +1,93 @@
+// Separable linear-filter kernels: the horizontal pass of one row, the
+// vertical combination of ring rows, the running column sums of the box sum
+// and the fused fixed 3x3 derivatives. They check nothing: the caller
+// guarantees valid pointers, widths >= 1 and rows that hold `width` elements.
+#ifndef DERIVI6_KERNELS_FILTERS_H_
+#define DERIVI6_KERNELS_FILTERS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/image.h"
+
+namespace derivi6 {
+namespace kernels {
+
+// A symmetric (even derivative order) or antisymmetric (odd order) kernel of
+// radius 1..3, kept as its right half: tap[i] weighs the element i places
+// after the centre; the element i places before it weighs tap[i] (even) or
+// -tap[i] (odd). An odd kernel has no centre weight.
+//
+// Such kernels are evaluated in pair form, which also fixes the order of the
+// floating-point operations:
+//   even: acc = tap[0] * v(0);              then for i = 1..r
+//   odd:  acc = tap[1] * (v(1) - v(-1));    then for i = 2..r
+//         acc = acc + tap[i] * (v(i) +/- v(-i)).
+template <typename T>
+struct HalfKernel {
+  int radius;
+  bool odd;
+  T tap[4];
+};
+using HalfKernel16 = HalfKernel<int16_t>;
+using HalfKernel32f = HalfKernel<float>;
+
+// Horizontal pass of one row: dst[x] = kernel applied around src[x], columns
+// left of 0 reading column 0 and right of width - 1 reading column width - 1.
+// 8-bit results are exact in 16 bits (|dst| <= 255 x the kernel's absolute
+// sum, at most 64).
+void filterRow(const uint8_t* src, int16_t* dst, ptrdiff_t width,
+               const HalfKernel16& k);
+void filterRow(const int8_t* src, int16_t* dst, ptrdiff_t width,
+               const HalfKernel16& k);
+void filterRow(const float* src, float* dst, ptrdiff_t width,
+               const HalfKernel32f& k);
+
+// The rows around one output row: rows[j] is the intermediate row at offset
+// j - radius, j = 0..2 radius.
+template <typename T>
+struct RowStack {
+  const T* const* rows;
+  HalfKernel<T> k;
+};
+
+// Vertical pass: out = kernel a over its rows, plus kernel b over its rows
+// when b is given. 16-bit: when `wide` is false the caller has proven that
+// every partial sum fits 16 bits; otherwise sums are formed in 32 bits and
+// saturated to -32768..32767.
+void combineRows(const RowStack<int16_t>& a, const RowStack<int16_t>* b,
+                 bool wide, int16_t* out, ptrdiff_t width);
+void combineRows(const RowStack<float>& a, const RowStack<float>* b,
+                 float* out, ptrdiff_t width);
+
+// One step of a running column sum over a window of rows: the row entering
+// the window comes in `io`, the row leaving it in `leaving`. Per column:
+// sum = (sum + entering) - leaving; leaving takes the entering row (the ring
+// row is recycled in place); io takes the new sum. 16-bit sums must stay
+// within 16 bits (box sums of 8-bit pixels do).
+void slideColumnSum(int16_t* sum, int16_t* io, int16_t* leaving,
+                    ptrdiff_t width);
+void slideColumnSum(float* sum, float* io, float* leaving, ptrdiff_t width);
+
+// Box row sum of 32f pixels as the running sum along the row; its rounding
+// follows the order of that recurrence, so it has no vector path.
+void boxRow(const float* src, float* dst, ptrdiff_t width, int radius);
+
+// Fixed 3x3 derivative of a whole image: horizontal kernel kh, vertical kernel
+// kv, borders replicated on all sides; shape.height >= 1. 8-bit: the exact sum
+// is shifted right arithmetically by shift (0..31); 32f: it is multiplied by
+// 2^-shift (shift >= 0).
+void filter3x3(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+               ptrdiff_t dstStep, Shape shape, const HalfKernel16& kh,
+               const HalfKernel16& kv, int shift);
+void filter3x3(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+               ptrdiff_t dstStep, Shape shape, const HalfKernel16& kh,
+               const HalfKernel16& kv, int shift);
+void filter3x3(const float* src, ptrdiff_t srcStep, float* dst,
+               ptrdiff_t dstStep, Shape shape, const HalfKernel32f& kh,
+               const HalfKernel32f& kv, int shift);
+
+}  // namespace kernels
+}  // namespace derivi6
+
+#endif  // DERIVI6_KERNELS_FILTERS_H_
