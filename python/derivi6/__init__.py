@@ -16,6 +16,9 @@ from ._morphology import MorphologyStream, dilate, erode
 from ._geometry import (FillResult, distance_metrics, distance_transform,
                         fast_arctan, flood_fill, pyr_down, pyr_up,
                         sample_line, update_motion_history)
+from ._statistics import (accumulate, accumulate_product, accumulate_square,
+                          accumulate_weighted, mean, mean_std_dev,
+                          min_max_loc, norm)
 from ._matching import (METHODS, block_dot, block_sqdiff, block_sum,
                         match_template)
 
@@ -28,4 +31,6 @@ __all__ = ["Derivi6Error", "lib", "Version", "version", "aligned_empty",
            "flood_fill", "FillResult", "pyr_down", "pyr_up",
            "update_motion_history", "fast_arctan", "sample_line",
            "match_template", "METHODS", "block_sum", "block_sqdiff",
-           "block_dot"] + [cls.__name__ for cls in ERRORS.values()]
+           "block_dot", "accumulate", "accumulate_square",
+           "accumulate_product", "accumulate_weighted", "mean",
+           "mean_std_dev", "min_max_loc", "norm"] + [cls.__name__ for cls in ERRORS.values()]

@@ -202,6 +202,38 @@ SIGNATURES = [
      "p i S p P P", "status"),
 ]
 
+
+
+def _reductions(op, descriptors, sources, results, types=("8u", "8s", "32f")):
+    """Signatures of a statistics-shaped family: the sources, an optional
+    mask (M), the ROI size, a channel of interest (C3C), result pointers."""
+    for d in descriptors:
+        args = ("p i " * sources + ("p i " if "M" in d else "") + "S"
+                + (" i" if d.startswith("C3C") else "") + " p" * results)
+        yield (f"ruxi{op}_{{t}}_{d}R", {"t": list(types)}, args, "status")
+
+
+def _accumulators(op, sources, extra=""):
+    """In-place updates of a 32f accumulator: the sources, an optional mask,
+    the accumulator, the ROI size and the operation's own value."""
+    for masked in (False, True):
+        args = "p i " * sources + ("p i " if masked else "") + "p i S" + extra
+        yield (f"ruxi{op}_{{t}}_C1I{'M' if masked else ''}R",
+               {"t": ["8u32f", "8s32f", "32f"]}, args, "status")
+
+
+SIGNATURES += [
+    *_accumulators("Add", 1), *_accumulators("AddSquare", 1),
+    *_accumulators("AddProduct", 2), *_accumulators("AddWeighted", 1, " f"),
+    *_reductions("Mean", ["C1M", "C3CM"], 1, 1),
+    *_reductions("Mean_StdDev", ["C1", "C3C", "C1M", "C3CM"], 1, 2),
+    *_reductions("MinMaxIndx", ["C1", "C3C", "C1M", "C3CM"], 1, 4),
+    *(sig for kind in ("Inf", "L1", "L2") for sig in
+      [*_reductions(f"Norm_{kind}", ["C1M", "C3CM"], 1, 1),
+       *_reductions(f"NormDiff_{kind}", ["C1M", "C3CM"], 2, 1),
+       *_reductions(f"NormRel_{kind}", ["C1M", "C3CM"], 2, 1)]),
+]
+
 functions = {}
 
 

@@ -20,3 +20,11 @@ def padded(array, pad=7, guard=0x5A):
 
 def guard_intact(full, width, guard=0x5A):
     return bool((full[:, width:].view(np.uint8) == guard).all())
+
+
+def needs(name):
+    """Skips a test when the loaded library lacks a family (a build from
+    before that family was merged)."""
+    from derivi6 import _native
+    return pytest.mark.skipif(name not in _native.functions,
+                              reason=f"the library has no {name}")
