@@ -19,6 +19,7 @@ from ._geometry import (FillResult, distance_metrics, distance_transform,
 from ._statistics import (accumulate, accumulate_product, accumulate_square,
                           accumulate_weighted, mean, mean_std_dev,
                           min_max_loc, norm)
+from ._filters import FilterStream, box_sum, laplace, scharr, sobel, sobel3x3
 from ._matching import (METHODS, block_dot, block_sqdiff, block_sum,
                         match_template)
 
@@ -33,4 +34,5 @@ __all__ = ["Derivi6Error", "lib", "Version", "version", "aligned_empty",
            "match_template", "METHODS", "block_sum", "block_sqdiff",
            "block_dot", "accumulate", "accumulate_square",
            "accumulate_product", "accumulate_weighted", "mean",
-           "mean_std_dev", "min_max_loc", "norm"] + [cls.__name__ for cls in ERRORS.values()]
+           "mean_std_dev", "min_max_loc", "norm", "FilterStream", "sobel",
+           "laplace", "box_sum", "sobel3x3", "scharr"] + [cls.__name__ for cls in ERRORS.values()]

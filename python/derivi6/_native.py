@@ -234,6 +234,27 @@ SIGNATURES += [
        *_reductions(f"NormRel_{kind}", ["C1M", "C3CM"], 2, 1)]),
 ]
 
+SIGNATURES += [
+    ("ruxiSobelInitAlloc", {}, "i i i i i i p", "status"),
+    ("ruxi{k}InitAlloc", {"k": ["Laplace", "Blur"]}, "i i i p", "status"),
+    ("ruxiConvolFree", {}, "p", "status"),
+    ("ruxi{k}_{t}_C1R", {"k": ["Sobel", "Laplace", "Blur"],
+                         "t": ["8u16s", "8s16s", "32f"]},
+     "p i p i S* p i", "status"),
+    ("ruxiSobel3x3_{d}_{t}_C1R", {"d": ["Dx"], "t": ["8u16s", "8s16s", "32f"]},
+     "p i p i S", "status"),
+    ("ruxiSobel3x3_{d}_{t}_C1R", {"d": ["Dy"], "t": ["8u16s", "8s16s", "32f"]},
+     "p i p i i S", "status"),
+    ("ruxiSobel3x3_{d}_{t}_C1R", {"d": ["D2x", "D2y"], "t": ["8u16s", "8s16s"]},
+     "p i p i S", "status"),
+    ("ruxiSobel3x3_DxDy_{t}_C1R", {"t": ["8u16s", "8s16s"]},
+     "p i p i i S", "status"),
+    ("ruxiScharr_Dx_{t}_C1R", {"t": ["8u16s", "8s16s", "32f"]},
+     "p i p i S i", "status"),
+    ("ruxiScharr_Dy_{t}_C1R", {"t": ["8u16s", "8s16s", "32f"]},
+     "p i p i i S i", "status"),
+]
+
 functions = {}
 
 

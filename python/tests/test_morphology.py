@@ -68,6 +68,7 @@ def test_float_order_is_by_bit_pattern():
     [1, 1, 1, 1, 6],     # first rows are held until the element is covered
     [10],                # one block then an empty finish
     [2],                 # fewer rows than the element reaches: a whole strip
+    [1] * 9,             # single rows throughout
 ])
 @pytest.mark.parametrize("op", ["erode", "dilate"])
 def test_stream_equals_whole_image(rng, blocks, op):
