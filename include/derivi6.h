@@ -752,6 +752,75 @@ DERIVI6_API RuxStatus ruxiScharr_Dy_32f_C1R(const Rux32f* pSrc, int srcStep,
 
 /* @@family:features@@ */
 
+/* ------------------------------------------------------------------------
+ * Feature detection: Canny edges and corner eigenvalues.
+ *
+ * ruxiCanny_16s8u_C1R(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDstEdges,
+ * dstEdgeStep, roiSize, lowThreshold, highThreshold, pBuffer) marks edges
+ * (255, else 0) from 16-bit x and y derivatives: magnitude |dx| + |dy|;
+ * pixels at or below lowThreshold are no candidates; a candidate survives
+ * when it is larger than both neighbours along its gradient direction
+ * (horizontal when |dy| < 0.4142 |dx|, vertical when 2.4142 |dx| < |dy|,
+ * else the diagonal matching the signs, 0 counting as positive); survivors
+ * above highThreshold are edges, as is every survivor 8-connected to an
+ * edge through survivors. pBuffer holds ruxiCannyGetSize(roiSize) bytes,
+ * 12 (W + 2)(H + 2), at any address. Checks: null -8; step < 1 -14; size < 1
+ * or a ROI whose buffer size does not fit an int -6; odd derivative step
+ * -108; lowThreshold < 0 or not highThreshold >= lowThreshold -5.
+ * ruxiCannyGetSize: size < 1 or a size beyond INT_MAX -6, then null -8.
+ *
+ * Corners (pSrc, srcStep, pDst, dstStep, roiSize, apertureSize, blockSize,
+ * pBuffer), 8u, 8s or 32f source: with Sobel derivatives dx, dy of size
+ * apertureSize (3, 5, 7; borders replicated) and sums over blockSize x
+ * blockSize blocks (3, 5, 7), A = s sum dx^2, B = s sum dx dy, C = s sum
+ * dy^2 and s = 1 / (255 (2^(apertureSize - 1) blockSize)^2).
+ * ruxiEigenValsVecs writes 6 floats per pixel: l1 >= l2 and the unit
+ * eigenvectors (x1, y1), (x2, y2); all 0 when min(A, C) < 0.01 max(A, C) or
+ * AC - B^2 < 0.01 max(A, C); A, C, 1, 0, 0, 1 when |B| < 0.01 max(A, C).
+ * ruxiMinEigenVal writes the smaller eigenvalue of [[A, B], [B, C]].
+ * pBuffer holds the GetSize result, 12 roiWidth (max(aperture, block, 7) + 1)
+ * bytes, whatever the height. Each call creates and releases five filter
+ * states. Checks: null -8; width or height < 1, srcStep below a row (or a
+ * 32f srcStep not a multiple of 4), dstStep below a row (24 W eigenvectors,
+ * 4 W minimum) or not a multiple of 4, an aperture or block size other than
+ * 3, 5, 7, or a buffer size beyond INT_MAX -6; no memory for the states -9.
+ * GetSize(roiWidth, apertureSize, blockSize, pBufferSize): roiWidth < 1, a
+ * bad size or a result beyond INT_MAX -6, then null -8.
+ * ------------------------------------------------------------------------ */
+
+DERIVI6_API RuxStatus ruxiCannyGetSize(RuxiSize roiSize, int* pBufferSize);
+DERIVI6_API RuxStatus ruxiCanny_16s8u_C1R(const Rux16s* pSrcDx, int srcDxStep,
+                                          const Rux16s* pSrcDy, int srcDyStep,
+                                          Rux8u* pDstEdges, int dstEdgeStep,
+                                          RuxiSize roiSize,
+                                          Rux32f lowThreshold,
+                                          Rux32f highThreshold,
+                                          Rux8u* pBuffer);
+
+DERIVI6_API RuxStatus ruxiEigenValsVecsGetSize(int roiWidth, int apertureSize,
+                                               int blockSize,
+                                               int* pBufferSize);
+DERIVI6_API RuxStatus ruxiMinEigenValGetSize(int roiWidth, int apertureSize,
+                                             int blockSize, int* pBufferSize);
+DERIVI6_API RuxStatus ruxiEigenValsVecs_8u32f_C1R(
+    const Rux8u* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+    RuxiSize roiSize, int apertureSize, int blockSize, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiEigenValsVecs_8s32f_C1R(
+    const Rux8s* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+    RuxiSize roiSize, int apertureSize, int blockSize, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiEigenValsVecs_32f_C1R(
+    const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+    RuxiSize roiSize, int apertureSize, int blockSize, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMinEigenVal_8u32f_C1R(
+    const Rux8u* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+    RuxiSize roiSize, int apertureSize, int blockSize, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMinEigenVal_8s32f_C1R(
+    const Rux8s* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+    RuxiSize roiSize, int apertureSize, int blockSize, Rux8u* pBuffer);
+DERIVI6_API RuxStatus ruxiMinEigenVal_32f_C1R(
+    const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+    RuxiSize roiSize, int apertureSize, int blockSize, Rux8u* pBuffer);
+
 /* @@family:morphology@@ */
 
 /* ------------------------------------------------------------------------

@@ -1,0 +1,285 @@
+// Corner eigenvalues: per pixel, the covariance matrix of the Sobel
+// gradient summed over a block,
+//   M = [[A, B], [B, C]],  A = s sum dx^2,  B = s sum dx dy,  C = s sum dy^2,
+// s = 1 / (255 (2^(aperture - 1) block)^2), reported as both eigenvalues
+// with their unit eigenvectors, or as the smaller eigenvalue only.
+//
+// The image runs through two Sobel states (x and y derivative) and three
+// box-sum states in horizontal strips of at most S = max(aperture, block, 7)
+// rows, so the caller's buffer holds three regions of S + 1 rows of 4 W
+// bytes whatever the height: derivatives land from a region's second row
+// on, are turned into products in place, and their box sums are written from
+// the region's first row on, trailing their input. Borders replicate the
+// first and last rows and columns in both filters.
+//
+// Checks: null -8; one -6 for width or height < 1, a step shorter than its
+// row, a 32f step not a multiple of 4, an aperture or block size other than
+// 3, 5, 7 and a ROI width whose buffer size does not fit an int; -9 (or -6)
+// when a filter state cannot be created. Size queries: -6, then null -8.
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "core/check.h"
+#include "core/image.h"
+#include "kernels/features.h"
+
+using namespace derivi6;
+
+namespace {
+
+bool validKernelSize(int size) { return size == 3 || size == 5 || size == 7; }
+
+int stripHeight(int aperture, int block) {
+  return std::max(std::max(aperture, block), 7);
+}
+
+// 12 W (S + 1) bytes, or -1 when that does not fit an int.
+int64_t cornerBufferBytes(int width, int aperture, int block) {
+  const int64_t bytes =
+      int64_t{12} * width * (stripHeight(aperture, block) + 1);
+  return bytes > INT32_MAX ? -1 : bytes;
+}
+
+RuxStatus cornerBufferSize(int roiWidth, int apertureSize, int blockSize,
+                           int* pBufferSize) {
+  if (roiWidth < 1 || !validKernelSize(apertureSize) ||
+      !validKernelSize(blockSize)) {
+    return ruxStatusBadSize;
+  }
+  const int64_t bytes = cornerBufferBytes(roiWidth, apertureSize, blockSize);
+  if (bytes < 0) return ruxStatusBadSize;
+  DERIVI6_RETURN_IF_FAILED(checkPointers({pBufferSize}));
+  *pBufferSize = static_cast<int>(bytes);
+  return ruxStatusOk;
+}
+
+// How each source type reaches its Sobel filter.
+template <typename Src>
+struct Source;
+template <>
+struct Source<Rux8u> {
+  using Derivative = Rux16s;
+  static constexpr int kDataType = ruxType8u;
+  static ImageStep step(int s) { return step8u(s); }
+  static RuxStatus sobel(const Rux8u* src, int srcStep, Rux16s* dst,
+                         int dstStep, RuxiSize* size, RuxiConvState* state,
+                         int mode) {
+    return ruxiSobel_8u16s_C1R(src, srcStep, dst, dstStep, size, state, mode);
+  }
+};
+template <>
+struct Source<Rux8s> {
+  using Derivative = Rux16s;
+  static constexpr int kDataType = ruxType8s;
+  static ImageStep step(int s) { return step8s(s); }
+  static RuxStatus sobel(const Rux8s* src, int srcStep, Rux16s* dst,
+                         int dstStep, RuxiSize* size, RuxiConvState* state,
+                         int mode) {
+    return ruxiSobel_8s16s_C1R(src, srcStep, dst, dstStep, size, state, mode);
+  }
+};
+template <>
+struct Source<Rux32f> {
+  using Derivative = Rux32f;
+  static constexpr int kDataType = ruxType32f;
+  static ImageStep step(int s) { return step32f(s); }
+  static RuxStatus sobel(const Rux32f* src, int srcStep, Rux32f* dst,
+                         int dstStep, RuxiSize* size, RuxiConvState* state,
+                         int mode) {
+    return ruxiSobel_32f_C1R(src, srcStep, dst, dstStep, size, state, mode);
+  }
+};
+
+// The five filter states of one call, released on every way out.
+struct CornerStates {
+  RuxiConvState* dx = nullptr;
+  RuxiConvState* dy = nullptr;
+  RuxiConvState* sums[3] = {nullptr, nullptr, nullptr};
+
+  ~CornerStates() {
+    ruxiConvolFree(&dx);
+    ruxiConvolFree(&dy);
+    for (RuxiConvState*& s : sums) ruxiConvolFree(&s);
+  }
+
+  RuxStatus create(int width, int dataType, int aperture, int block) {
+    DERIVI6_RETURN_IF_FAILED(
+        ruxiSobelInitAlloc(width, dataType, aperture, 0, 1, 0, &dx));
+    DERIVI6_RETURN_IF_FAILED(
+        ruxiSobelInitAlloc(width, dataType, aperture, 0, 0, 1, &dy));
+    for (RuxiConvState*& s : sums) {
+      DERIVI6_RETURN_IF_FAILED(ruxiBlurInitAlloc(width, ruxType32f, block, &s));
+    }
+    return ruxStatusOk;
+  }
+};
+
+// The next strip: its mode and the number of source rows it takes. Images
+// too short for a first strip that leaves both filters primed (fewer than
+// r_aperture + r_block + 1 rows) go through in one whole-image strip.
+struct Strip {
+  int mode;
+  int rows;
+};
+
+Strip nextStrip(int height, int consumed, int ra, int rb, int stripRows) {
+  if (height < ra + rb + 1) return {ruxStripWhole, height};
+  if (consumed == 0) {
+    return {ruxStripFirst,
+            height > stripRows + ra ? stripRows + ra : height - 1};
+  }
+  const int remaining = height - consumed;
+  if (remaining + ra + rb <= stripRows) return {ruxStripLast, remaining};
+  return {ruxStripMiddle, remaining > stripRows ? stripRows : remaining - 1};
+}
+
+enum class Output { kEigenValsVecs, kMinEigenVal };
+
+template <typename Src, Output kOutput>
+RuxStatus cornerEigen(const Src* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+                      RuxiSize roi, int apertureSize, int blockSize,
+                      Rux8u* pBuffer) {
+  using Traits = Source<Src>;
+  using Derivative = typename Traits::Derivative;
+  const int dstFloats = kOutput == Output::kEigenValsVecs ? 6 : 1;
+  DERIVI6_RETURN_IF_FAILED(checkCombined(
+      {pSrc, pDst, pBuffer}, {Traits::step(srcStep), step32f(dstStep, dstFloats)},
+      roi));
+  if (roi.width < 1 || roi.height < 1 || !validKernelSize(apertureSize) ||
+      !validKernelSize(blockSize) ||
+      cornerBufferBytes(roi.width, apertureSize, blockSize) < 0) {
+    return ruxStatusBadSize;
+  }
+
+  CornerStates states;
+  DERIVI6_RETURN_IF_FAILED(
+      states.create(roi.width, Traits::kDataType, apertureSize, blockSize));
+
+  const int width = roi.width;
+  const int height = roi.height;
+  const int ra = apertureSize / 2;
+  const int rb = blockSize / 2;
+  const int stripRows = stripHeight(apertureSize, blockSize);
+  const int rowBytes = 4 * width;
+  // Region k, row i: dx (k = 0), dy (k = 1) or dx dy (k = 2) products.
+  const auto regionRow = [&](int k, int i) {
+    return pBuffer +
+           (static_cast<ptrdiff_t>(k) * (stripRows + 1) + i) * rowBytes;
+  };
+  const float scale = 1.0f / static_cast<float>(
+      int64_t{255} * ((int64_t{1} << (apertureSize - 1)) * blockSize) *
+      ((int64_t{1} << (apertureSize - 1)) * blockSize));
+
+  int consumed = 0;
+  int written = 0;
+  while (consumed < height) {
+    const Strip strip = nextStrip(height, consumed, ra, rb, stripRows);
+    const Src* src = row(pSrc, ptrdiff_t{srcStep}, consumed);
+    RuxiSize dxSize{width, strip.rows};
+    RuxiSize dySize{width, strip.rows};
+    Traits::sobel(src, srcStep, reinterpret_cast<Derivative*>(regionRow(0, 1)),
+                  rowBytes, &dxSize, states.dx, strip.mode);
+    Traits::sobel(src, srcStep, reinterpret_cast<Derivative*>(regionRow(1, 1)),
+                  rowBytes, &dySize, states.dy, strip.mode);
+    consumed += strip.rows;
+    const int derived = dxSize.height;
+    for (int i = 1; i <= derived; ++i) {
+      float* xy = reinterpret_cast<float*>(regionRow(2, i));
+      if (std::is_same<Derivative, Rux16s>::value) {
+        kernels::derivativeProducts16(regionRow(0, i), regionRow(1, i), xy,
+                                      width);
+      } else {
+        kernels::derivativeProducts32f(reinterpret_cast<float*>(regionRow(0, i)),
+                                       reinterpret_cast<float*>(regionRow(1, i)),
+                                       xy, width);
+      }
+    }
+    if (derived < 1) continue;
+    int summed = 0;
+    for (int k = 0; k < 3; ++k) {
+      RuxiSize size{width, derived};
+      ruxiBlur_32f_C1R(reinterpret_cast<const Rux32f*>(regionRow(k, 1)),
+                       rowBytes, reinterpret_cast<Rux32f*>(regionRow(k, 0)),
+                       rowBytes, &size, states.sums[k], strip.mode);
+      summed = size.height;
+    }
+    const kernels::CovarianceRows sums{
+        reinterpret_cast<const float*>(regionRow(0, 0)),
+        reinterpret_cast<const float*>(regionRow(2, 0)),
+        reinterpret_cast<const float*>(regionRow(1, 0)), rowBytes};
+    float* dst = row(pDst, ptrdiff_t{dstStep}, written);
+    const Shape shape{width, summed};
+    if (kOutput == Output::kEigenValsVecs) {
+      kernels::eigenValsVecs(sums, scale, dst, dstStep, shape);
+    } else {
+      kernels::minEigenVal(sums, scale, dst, dstStep, shape);
+    }
+    written += summed;
+  }
+  return ruxStatusOk;
+}
+
+}  // namespace
+
+extern "C" {
+
+RuxStatus ruxiEigenValsVecsGetSize(int roiWidth, int apertureSize,
+                                   int blockSize, int* pBufferSize) {
+  return cornerBufferSize(roiWidth, apertureSize, blockSize, pBufferSize);
+}
+
+RuxStatus ruxiMinEigenValGetSize(int roiWidth, int apertureSize, int blockSize,
+                                 int* pBufferSize) {
+  return cornerBufferSize(roiWidth, apertureSize, blockSize, pBufferSize);
+}
+
+RuxStatus ruxiEigenValsVecs_8u32f_C1R(const Rux8u* pSrc, int srcStep,
+                                      Rux32f* pDst, int dstStep,
+                                      RuxiSize roiSize, int apertureSize,
+                                      int blockSize, Rux8u* pBuffer) {
+  return cornerEigen<Rux8u, Output::kEigenValsVecs>(
+      pSrc, srcStep, pDst, dstStep, roiSize, apertureSize, blockSize, pBuffer);
+}
+
+RuxStatus ruxiEigenValsVecs_8s32f_C1R(const Rux8s* pSrc, int srcStep,
+                                      Rux32f* pDst, int dstStep,
+                                      RuxiSize roiSize, int apertureSize,
+                                      int blockSize, Rux8u* pBuffer) {
+  return cornerEigen<Rux8s, Output::kEigenValsVecs>(
+      pSrc, srcStep, pDst, dstStep, roiSize, apertureSize, blockSize, pBuffer);
+}
+
+RuxStatus ruxiEigenValsVecs_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                    Rux32f* pDst, int dstStep,
+                                    RuxiSize roiSize, int apertureSize,
+                                    int blockSize, Rux8u* pBuffer) {
+  return cornerEigen<Rux32f, Output::kEigenValsVecs>(
+      pSrc, srcStep, pDst, dstStep, roiSize, apertureSize, blockSize, pBuffer);
+}
+
+RuxStatus ruxiMinEigenVal_8u32f_C1R(const Rux8u* pSrc, int srcStep,
+                                    Rux32f* pDst, int dstStep,
+                                    RuxiSize roiSize, int apertureSize,
+                                    int blockSize, Rux8u* pBuffer) {
+  return cornerEigen<Rux8u, Output::kMinEigenVal>(
+      pSrc, srcStep, pDst, dstStep, roiSize, apertureSize, blockSize, pBuffer);
+}
+
+RuxStatus ruxiMinEigenVal_8s32f_C1R(const Rux8s* pSrc, int srcStep,
+                                    Rux32f* pDst, int dstStep,
+                                    RuxiSize roiSize, int apertureSize,
+                                    int blockSize, Rux8u* pBuffer) {
+  return cornerEigen<Rux8s, Output::kMinEigenVal>(
+      pSrc, srcStep, pDst, dstStep, roiSize, apertureSize, blockSize, pBuffer);
+}
+
+RuxStatus ruxiMinEigenVal_32f_C1R(const Rux32f* pSrc, int srcStep,
+                                  Rux32f* pDst, int dstStep, RuxiSize roiSize,
+                                  int apertureSize, int blockSize,
+                                  Rux8u* pBuffer) {
+  return cornerEigen<Rux32f, Output::kMinEigenVal>(
+      pSrc, srcStep, pDst, dstStep, roiSize, apertureSize, blockSize, pBuffer);
+}
+
+}  // extern "C"

@@ -1,0 +1,126 @@
+// Plain per-pixel steps of the feature detectors: the tails of the vector
+// kernels and the reference the tests compare them with.
+#ifndef DERIVI6_KERNELS_FEATURES_SCALAR_H_
+#define DERIVI6_KERNELS_FEATURES_SCALAR_H_
+
+#include <cmath>
+#include <cstdint>
+
+namespace derivi6 {
+namespace scalar {
+
+// tan(22.5 degrees) to four places, as a single-precision constant; the
+// direction products are rounded to single precision too, which decides the
+// pixels that lie exactly on a sector boundary.
+constexpr float kTan22 = 0.4142f;
+
+// Gradient direction codes; the neighbours compared lie along the gradient.
+enum CannyDirection : uint8_t {
+  kCannyHorizontal = 1,    // (x - 1, y), (x + 1, y)
+  kCannyDiagonalSame = 2,  // (x - 1, y - 1), (x + 1, y + 1)
+  kCannyVertical = 3,      // (x, y - 1), (x, y + 1)
+  kCannyDiagonalOther = 4  // (x + 1, y - 1), (x - 1, y + 1)
+};
+
+// One pixel of the Canny gradient pass: the L1 magnitude, or 0 when it does
+// not exceed the low threshold (then the direction is 0 too).
+inline void cannyGradient(int16_t dx, int16_t dy, float low, float* magnitude,
+                          uint8_t* direction) {
+  const float ax = std::fabs(static_cast<float>(dx));
+  const float ay = std::fabs(static_cast<float>(dy));
+  const float m = ax + ay;
+  if (!(m > low)) {
+    *magnitude = 0.0f;
+    *direction = 0;
+    return;
+  }
+  *magnitude = m;
+  const float slope = kTan22 * ax;
+  if (2.0f * ax + slope < ay) {
+    *direction = kCannyVertical;
+  } else if (ay < slope) {
+    *direction = kCannyHorizontal;
+  } else {
+    *direction = ((dx >= 0) == (dy >= 0)) ? kCannyDiagonalSame
+                                          : kCannyDiagonalOther;
+  }
+}
+
+// In-place products of one row of 16-bit derivatives: dx (and dy) rows hold
+// int16 values on entry and float squares on return, xy receives dx * dy.
+// Walks from the last column to the first so that a 4-byte result never
+// lands on a 2-byte value not yet read; columns from `end` on are left alone.
+inline void derivativeProducts16(void* dxRow, void* dyRow, float* xy,
+                                 ptrdiff_t begin, ptrdiff_t end) {
+  for (ptrdiff_t x = end - 1; x >= begin; --x) {
+    const float dx = static_cast<const int16_t*>(dxRow)[x];
+    const float dy = static_cast<const int16_t*>(dyRow)[x];
+    static_cast<float*>(dxRow)[x] = dx * dx;
+    static_cast<float*>(dyRow)[x] = dy * dy;
+    xy[x] = dx * dy;
+  }
+}
+
+inline void derivativeProducts32f(float* dxRow, float* dyRow, float* xy,
+                                  ptrdiff_t x) {
+  const float dx = dxRow[x];
+  const float dy = dyRow[x];
+  dxRow[x] = dx * dx;
+  dyRow[x] = dy * dy;
+  xy[x] = dx * dy;
+}
+
+// The 0.01 of the eigenvalue tests, as the nearest single-precision value.
+constexpr float kEigenEpsilon = 0.01f;
+// Stands in for a zero eigenvector length.
+constexpr float kTinyLength = 1.1920929e-07f;  // 2^-23
+
+// Eigenvalues and unit eigenvectors of [[A, B], [B, C]], the sums already
+// scaled: out = l1, l2, x1, y1, x2, y2. Near-degenerate matrices (one
+// diagonal term or the determinant small against the larger diagonal term)
+// give zeros; a nearly diagonal one is reported as it stands.
+inline void eigenValsVecs(float a, float b, float c, float* out) {
+  const float big = a > c ? a : c;
+  const float small = a > c ? c : a;
+  const float limit = kEigenEpsilon * big;
+  if (small < limit) {
+    for (int i = 0; i < 6; ++i) out[i] = 0.0f;
+    return;
+  }
+  if (std::fabs(b) < limit) {
+    out[0] = a; out[1] = c; out[2] = 1.0f; out[3] = 0.0f; out[4] = 0.0f; out[5] = 1.0f;
+    return;
+  }
+  const float det = a * c - b * b;
+  if (det < limit) {
+    for (int i = 0; i < 6; ++i) out[i] = 0.0f;
+    return;
+  }
+  const float trace = a + c;
+  const float root = std::sqrt(trace * trace - 4.0f * det);
+  const float l1 = (trace + root) * 0.5f;
+  const float l2 = (trace - root) * 0.5f;
+  float len1 = std::sqrt((l1 - a) * (l1 - a) + b * b);
+  float len2 = std::sqrt((l2 - a) * (l2 - a) + b * b);
+  if (len1 == 0.0f) len1 = kTinyLength;
+  if (len2 == 0.0f) len2 = kTinyLength;
+  out[0] = l1;
+  out[1] = l2;
+  out[2] = b / len1;
+  out[3] = (l1 - a) / len1;
+  out[4] = b / len2;
+  out[5] = (l2 - a) / len2;
+}
+
+// The smaller eigenvalue of the unscaled sums, scaled at the end.
+inline float minEigenVal(float a, float b, float c, float scale) {
+  const float ha = 0.5f * a;
+  const float hc = 0.5f * c;
+  const float d = ha - hc;
+  return scale * ((ha + hc) - std::sqrt(b * b + d * d));
+}
+
+}  // namespace scalar
+}  // namespace derivi6
+
+#endif  // DERIVI6_KERNELS_FEATURES_SCALAR_H_
