@@ -11,7 +11,7 @@ layouts ValueError before the library is called.
 
 from ._native import ERRORS, Derivi6Error, lib
 from ._basic import (Version, absdiff, aligned_empty, extract_channel, merge,
-                     split, version)
+                     split, support_table, version)
 from ._morphology import MorphologyStream, dilate, erode
 from ._geometry import (FillResult, distance_metrics, distance_transform,
                         fast_arctan, flood_fill, pyr_down, pyr_up,
@@ -20,13 +20,14 @@ from ._statistics import (accumulate, accumulate_product, accumulate_square,
                           accumulate_weighted, mean, mean_std_dev,
                           min_max_loc, norm)
 from ._filters import FilterStream, box_sum, laplace, scharr, sobel, sobel3x3
+from ._features import canny, canny_derivatives, eigen_vals_vecs, min_eigen_val
 from ._matching import (METHODS, block_dot, block_sqdiff, block_sum,
                         match_template)
 
 # The status exceptions, by class name: derivi6.BadSizeError and so on.
 globals().update({cls.__name__: cls for cls in ERRORS.values()})
 
-__all__ = ["Derivi6Error", "lib", "Version", "version", "aligned_empty",
+__all__ = ["Derivi6Error", "lib", "Version", "version", "aligned_empty", "support_table",
            "extract_channel", "split", "merge", "absdiff", "erode", "dilate",
            "MorphologyStream", "distance_metrics", "distance_transform",
            "flood_fill", "FillResult", "pyr_down", "pyr_up",
@@ -35,4 +36,5 @@ __all__ = ["Derivi6Error", "lib", "Version", "version", "aligned_empty",
            "block_dot", "accumulate", "accumulate_square",
            "accumulate_product", "accumulate_weighted", "mean",
            "mean_std_dev", "min_max_loc", "norm", "FilterStream", "sobel",
-           "laplace", "box_sum", "sobel3x3", "scharr"] + [cls.__name__ for cls in ERRORS.values()]
+           "laplace", "box_sum", "sobel3x3", "scharr", "canny",
+           "canny_derivatives", "min_eigen_val", "eigen_vals_vecs"] + [cls.__name__ for cls in ERRORS.values()]

@@ -8,7 +8,7 @@ from collections import namedtuple
 import numpy as np
 
 from . import _arrays as A
-from ._native import call, function
+from ._native import call, function, lib
 
 U8, S8, F32 = np.dtype(np.uint8), np.dtype(np.int8), np.dtype(np.float32)
 
@@ -43,6 +43,25 @@ def aligned_empty(shape, dtype=np.uint8):
     holder = ctypes.c_void_p(address)
     weakref.finalize(block, function("_rxcvFree_"), ctypes.byref(holder))
     return np.frombuffer(block, dtype, count).reshape(shape)
+
+
+# Constant tables the library exports for its packed kernels: dtype, length.
+_TABLES = {"m6__rxcv8to32f": (np.float32, 384),
+           "_rxcvCoiMask_M6": (np.uint8, 72),
+           "m6_rxcvCoiMaskA": (np.uint8, 144),
+           "_rxcvMaskShuffTable_M6": (np.uint8, 2048),
+           "_rxcvAdd128_M6": (np.uint8, 8)}
+
+
+def support_table(name):
+    """One of the library's constant kernel tables as a read-only array."""
+    if name not in _TABLES:
+        raise ValueError(f"no table {name!r}; known: {sorted(_TABLES)}")
+    dtype, length = _TABLES[name]
+    ctype = ctypes.c_float if dtype is np.float32 else ctypes.c_uint8
+    table = np.ctypeslib.as_array((ctype * length).in_dll(lib, name))
+    table.flags.writeable = False  # the library's pages are read-only
+    return table
 
 
 # ---------------------------------------------------------------------------

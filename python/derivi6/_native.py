@@ -255,6 +255,16 @@ SIGNATURES += [
      "p i p i i S i", "status"),
 ]
 
+SIGNATURES += [
+    ("ruxiCannyGetSize", {}, "S p", "status"),
+    ("ruxiCanny_16s8u_C1R", {}, "p i p i p i S f f p", "status"),
+    ("ruxi{n}GetSize", {"n": ["EigenValsVecs", "MinEigenVal"]}, "i i i p",
+     "status"),
+    ("ruxi{n}_{t}_C1R", {"n": ["EigenValsVecs", "MinEigenVal"],
+                         "t": ["8u32f", "8s32f", "32f"]},
+     "p i p i S i i p", "status"),
+]
+
 functions = {}
 
 

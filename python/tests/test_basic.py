@@ -21,6 +21,21 @@ def test_aligned_empty_is_aligned_and_writable():
     assert all((a == 3.5).all() for a in arrays)
 
 
+def test_support_tables_follow_their_rules():
+    to_float = derivi6.support_table("m6__rxcv8to32f")
+    np.testing.assert_array_equal(to_float, np.arange(384) - 128.0)
+    shuffle = derivi6.support_table("_rxcvMaskShuffTable_M6").reshape(256, 8)
+    expected = np.zeros((256, 8), np.uint8)
+    for k in range(8):
+        expected[(np.arange(256) >> k) & 1 == 1, 3 * k % 8] = 0xFF
+    np.testing.assert_array_equal(shuffle, expected)
+    coi = derivi6.support_table("m6_rxcvCoiMaskA").reshape(3, 48)
+    np.testing.assert_array_equal(coi, (np.arange(48) % 3 == np.arange(3)[:, None]) * 255)
+    assert (derivi6.support_table("_rxcvAdd128_M6") == 0x80).all()
+    with pytest.raises(ValueError):
+        to_float[0] = 1.0
+
+
 @pytest.mark.parametrize("dtype", [np.uint8, np.float32])
 @pytest.mark.parametrize("channels", [3, 4])
 @pytest.mark.parametrize("width", [1, 7, 8, 9, 33])
