@@ -30,6 +30,23 @@ def test_row_strided_view_is_passed_without_copy(monkeypatch, rng):
     assert guard_intact(out_full, 13)
 
 
+@pytest.mark.parametrize("name, run", [
+    ("ruxiErodeStrip_Rect_8u_C3R", lambda v: derivi6.erode(v)),
+    ("ruxiPyrDown_Gauss5x5_8u_C3R", lambda v: derivi6.pyr_down(v)),
+    ("ruxiSampleLine_8u_C3R", lambda v: derivi6.sample_line(v, (0, 0), (5, 5))),
+])
+def test_every_family_passes_the_callers_rows(monkeypatch, rng, name, run):
+    """The first image argument of the call is the view itself, at its own
+    address and with its own row step."""
+    view, _ = padded(rng.integers(0, 256, (8, 10, 3), dtype=np.uint8))
+    seen = []
+    real = _native.functions[name]
+    monkeypatch.setitem(_native.functions, name,
+                        lambda *args: seen.append(args[:2]) or real(*args))
+    run(view)
+    assert seen == [(view.ctypes.data, view.strides[0])]
+
+
 def test_views_at_an_offset_pass_their_own_first_pixel(rng):
     img = rng.random((12, 16), dtype=np.float32)
     roi = img[3:9, 5:14]

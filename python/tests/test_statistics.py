@@ -26,6 +26,7 @@ def selected(img, mask, coi):
     return plane.astype(np.float64) if mask is None else plane[mask != 0].astype(np.float64)
 
 
+@needs("ruxiMean_StdDev_8u_C1R")
 @pytest.mark.parametrize("dtype", TYPES)
 @pytest.mark.parametrize("coi", [None, 2])
 def test_mean_and_std_dev(rng, dtype, coi, mask):
@@ -37,6 +38,7 @@ def test_mean_and_std_dev(rng, dtype, coi, mask):
     assert derivi6.mean(src, mask=mask, coi=coi) == pytest.approx(values.mean())
 
 
+@needs("ruxiMinMaxIndx_8u_C1R")
 @pytest.mark.parametrize("dtype", TYPES)
 @pytest.mark.parametrize("coi", [None, 3])
 def test_min_max_loc_finds_the_first_extremes(rng, dtype, coi, mask):
@@ -52,6 +54,7 @@ def test_min_max_loc_finds_the_first_extremes(rng, dtype, coi, mask):
     assert at_hi == (x, y)
 
 
+@needs("ruxiMinMaxIndx_32f_C1R")
 def test_min_max_loc_orders_float_signs():
     img = np.array([[0.0, -0.0, 1.0, -np.inf]], np.float32)
     lo, hi, at_lo, at_hi = derivi6.min_max_loc(img[:, :2])
@@ -75,6 +78,7 @@ def test_norms(rng, norm_type, f, dtype, coi, mask):
     assert derivi6.norm(a, b, relative=True, **kw) == pytest.approx(f(va - vb) / f(vb))
 
 
+@needs("ruxiAdd_8u32f_C1IR")
 @pytest.mark.parametrize("dtype", TYPES)
 def test_accumulators_update_in_place(rng, dtype, mask):
     src, src2 = sample(rng, dtype, (9, 14)), sample(rng, dtype, (9, 14))
@@ -103,8 +107,13 @@ def test_accumulators_update_in_place(rng, dtype, mask):
     (lambda: derivi6.norm(np.zeros((3, 3), np.uint8), relative=True), ValueError),
     (lambda: derivi6.accumulate(np.zeros((3, 3), np.uint8), np.zeros((3, 3))), TypeError),
     (lambda: derivi6.min_max_loc(np.zeros((3, 3), np.uint8), mask=np.ones((3, 4), np.uint8)), ValueError),
-    (lambda: derivi6.mean(np.zeros((3, 3, 3), np.uint8), coi=4), derivi6.BadCoiError),
 ])
 def test_statistics_argument_errors(call, error):
     with pytest.raises(error):
         call()
+
+
+@needs("ruxiMean_StdDev_8u_C3CR")
+def test_channel_of_interest_outside_1_to_3_is_the_librarys_status():
+    with pytest.raises(derivi6.BadCoiError, match="ruxStatusBadCoi"):
+        derivi6.mean(np.zeros((3, 3, 3), np.uint8), coi=4)
