@@ -27,8 +27,8 @@ from ._matching import (METHODS, block_dot, block_sqdiff, block_sum,
 # The status exceptions, by class name: derivi6.BadSizeError and so on.
 globals().update({cls.__name__: cls for cls in ERRORS.values()})
 
-__all__ = ["Derivi6Error", "lib", "Version", "version", "aligned_empty", "support_table",
-           "extract_channel", "split", "merge", "absdiff", "erode", "dilate",
+__all__ = ["Derivi6Error", "lib", "Version", "version", "aligned_empty",
+           "support_table", "extract_channel", "split", "merge", "absdiff", "erode", "dilate",
            "MorphologyStream", "distance_metrics", "distance_transform",
            "flood_fill", "FillResult", "pyr_down", "pyr_up",
            "update_motion_history", "fast_arctan", "sample_line",
@@ -37,4 +37,5 @@ __all__ = ["Derivi6Error", "lib", "Version", "version", "aligned_empty", "suppor
            "accumulate_product", "accumulate_weighted", "mean",
            "mean_std_dev", "min_max_loc", "norm", "FilterStream", "sobel",
            "laplace", "box_sum", "sobel3x3", "scharr", "canny",
-           "canny_derivatives", "min_eigen_val", "eigen_vals_vecs"] + [cls.__name__ for cls in ERRORS.values()]
+           "canny_derivatives", "min_eigen_val", "eigen_vals_vecs"]
+__all__ += [cls.__name__ for cls in ERRORS.values()]

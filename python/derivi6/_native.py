@@ -123,8 +123,8 @@ def check(function, status):
 
 
 # ---------------------------------------------------------------------------
-# Signatures. Argument codes: p pointer, i int, f float, s size_t,
-# S RuxiSize by value, s* pointer to RuxiSize, P RuxiPoint by value.
+# Signatures. Argument codes: p pointer, i int, f float, z size_t,
+# S RuxiSize by value, S* pointer to RuxiSize, P RuxiPoint by value.
 
 _CODES = {"p": c_void_p, "i": c_int, "f": c_float, "z": c_size_t,
           "S": Size, "S*": POINTER(Size), "P": Point}
