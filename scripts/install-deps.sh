@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages derivi6 needs, and only those missing.
-#   scripts/install-deps.sh        native build, tests, tool and benchmarks
+#   scripts/install-deps.sh        native build, tests, tool, benchmarks and the
+#                                  Python package
 #   scripts/install-deps.sh m32    additionally the 32-bit x86 build
 #   scripts/install-deps.sh clang  additionally clang
 #   scripts/install-deps.sh fuzz   additionally clang and its libFuzzer runtime
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config binutils
-          libhwy-dev libgtest-dev libbenchmark-dev libpng-dev)
+          libhwy-dev libgtest-dev libbenchmark-dev libpng-dev
+          python3-numpy python3-pytest python3-scipy python3-setuptools python3-pip)
 case "${1:-}" in
   m32) packages+=(g++-multilib libhwy-dev:i386 libgtest-dev:i386 qemu-user) ;;
   clang) packages+=(clang) ;;
