@@ -47,7 +47,11 @@ inline Shape mergeContiguous(RuxiSize roi,
   Shape shape = shapeOf(roi);
   if (shape.height <= 1) return shape;
   for (const RowLayout& image : images) {
-    if (ptrdiff_t{image.step} != shape.width * image.pixelBytes) return shape;
+    // 64-bit product: on 32-bit x86 a wide ROI's row length overflows
+    // ptrdiff_t when the caller's step does not cover the row.
+    if (int64_t{image.step} != int64_t{shape.width} * int64_t{image.pixelBytes}) {
+      return shape;
+    }
   }
   if (shape.width > std::numeric_limits<ptrdiff_t>::max() / shape.height) {
     return shape;
