@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config binutils
           libhwy-dev libgtest-dev libbenchmark-dev libpng-dev
           python3-numpy python3-pytest python3-scipy python3-setuptools python3-pip
-          python3-venv)
+          python3-venv python3-dask python3-distributed)
 case "${1:-}" in
   m32) packages+=(g++-multilib libhwy-dev:i386 libgtest-dev:i386 qemu-user) ;;
   clang) packages+=(clang) ;;
