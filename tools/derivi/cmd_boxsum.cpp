@@ -13,16 +13,16 @@ int runBoxSum(const Args& given) {
   const int ksize = takeIntOption(args, "--ksize", 3);
   const int strip = takeIntOption(args, "--strip", 0);
   const FilterIo io = takeFilterIo(args, "boxsum.png");
-  ConvState state;
-  require(ruxiBlurInitAlloc(io.source.width, ruxType8u, ksize, &state.p), "ruxiBlurInitAlloc");
-  Signed16 result = makeSigned16(io.source.width, io.source.height);
-  runStrips(ruxiBlur_8u16s_C1R, "ruxiBlur_8u16s_C1R", state.p, io.source, result, strip);
-  writeSigned16(io, result, "boxsum");
+  const MakeState makeState = [&](int width, RuxiConvState** state) {
+    require(ruxiBlurInitAlloc(width, ruxType8u, ksize, state), "ruxiBlurInitAlloc");
+  };
+  runFilter(io, makeState, ruxiBlur_8u16s_C1R, "ruxiBlur_8u16s_C1R", ksize / 2, strip, "boxsum");
   return 0;
 }
 
-const Command kBoxSum("boxsum", "[IMAGE] [OUT] [--ksize K --strip ROWS --raw FILE]",
-                      "box sum over K x K (16-bit; scaled in the picture)", runBoxSum);
+const Command kBoxSum("boxsum", "[IMAGE] [OUT] [--ksize K --strip ROWS --raw FILE --stream]",
+                      "box sum over K x K (16-bit; the largest sum at 255 in the picture;\n"
+                      "      --stream: row blocks, two passes over the file, same output)", runBoxSum);
 
 }  // namespace
 }  // namespace derivi

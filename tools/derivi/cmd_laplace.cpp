@@ -12,17 +12,16 @@ int runLaplace(const Args& given) {
   const int ksize = takeIntOption(args, "--ksize", 3);
   const int strip = takeIntOption(args, "--strip", 0);
   const FilterIo io = takeFilterIo(args, "laplace.png");
-  ConvState state;
-  require(ruxiLaplaceInitAlloc(io.source.width, ruxType8u, ksize, &state.p),
-          "ruxiLaplaceInitAlloc");
-  Signed16 result = makeSigned16(io.source.width, io.source.height);
-  runStrips(ruxiLaplace_8u16s_C1R, "ruxiLaplace_8u16s_C1R", state.p, io.source, result, strip);
-  writeSigned16(io, result, "laplace");
+  const MakeState makeState = [&](int width, RuxiConvState** state) {
+    require(ruxiLaplaceInitAlloc(width, ruxType8u, ksize, state), "ruxiLaplaceInitAlloc");
+  };
+  runFilter(io, makeState, ruxiLaplace_8u16s_C1R, "ruxiLaplace_8u16s_C1R", ksize / 2, strip, "laplace");
   return 0;
 }
 
-const Command kLaplace("laplace", "[IMAGE] [OUT] [--ksize K --strip ROWS --raw FILE]",
-                       "Laplace filter (16-bit; |value| in the picture)", runLaplace);
+const Command kLaplace("laplace", "[IMAGE] [OUT] [--ksize K --strip ROWS --raw FILE --stream]",
+                       "Laplace filter (16-bit; |value| in the picture, the largest at 255;\n"
+                       "      --stream: row blocks, two passes over the file, same output)", runLaplace);
 
 }  // namespace
 }  // namespace derivi

@@ -2,9 +2,13 @@
 // image with a rectangle, cross or ellipse, optionally fed to the library in
 // strips of a given number of rows (the output is the same either way).
 // Opening is an erosion followed by a dilation, closing the reverse.
+// Erosion and dilation can also stream: the file is read and the output
+// written row block by row block, so only a few blocks are ever in memory.
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "derivi6.h"
@@ -20,6 +24,7 @@ struct Options {
   RuxiSize size{3, 3};
   RuxiPoint anchor{1, 1};
   int stripRows = 0;  // 0: the whole image in one call
+  bool stream = false;
 };
 
 // Parses "AxB" or "A,B" into two integers.
@@ -39,6 +44,13 @@ bool parsePair(const std::string& text, char separator, int* a, int* b) {
 
 Options takeOptions(Args& args) {
   Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--stream") {
+      o.stream = true;
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
   const std::string shape = takeOption(args, "--shape", "rect");
   if (shape == "rect") {
     o.shape = ruxMorphShapeRect;
@@ -85,9 +97,9 @@ StripFn stripFunction(bool erode, int shape, int channels) {
 // A state released on every way out.
 class State {
  public:
-  State(const Image& image, const Options& o) {
-    require(ruxiMorphologyInitAlloc(image.width, ruxType8u, image.channels, o.size, o.anchor,
-                                    o.shape, nullptr, &state_),
+  State(int width, int channels, const Options& o) {
+    require(ruxiMorphologyInitAlloc(width, ruxType8u, channels, o.size, o.anchor, o.shape,
+                                    nullptr, &state_),
             "ruxiMorphologyInitAlloc");
   }
   ~State() { ruxiMorphologyFree(&state_); }
@@ -99,19 +111,22 @@ class State {
   RuxiMorphState* state_ = nullptr;
 };
 
+int stripMode(bool first, bool last) {
+  return first && last ? ruxStripWhole
+         : first       ? ruxStripFirst
+         : last        ? ruxStripLast
+                       : ruxStripMiddle;
+}
+
 Image morph(const Image& in, bool erode, const Options& o) {
-  State state(in, o);
+  State state(in.width, in.channels, o);
   const StripFn fn = stripFunction(erode, o.shape, in.channels);
   Image out = makeImage(in.width, in.height, in.channels);
   const int rowsPerStrip = o.stripRows == 0 ? in.height : o.stripRows;
   int srcRow = 0, dstRow = 0;
   do {
     const int rows = in.height - srcRow < rowsPerStrip ? in.height - srcRow : rowsPerStrip;
-    const bool first = srcRow == 0, last = srcRow + rows == in.height;
-    const int mode = first && last ? ruxStripWhole
-                     : first       ? ruxStripFirst
-                     : last        ? ruxStripLast
-                                   : ruxStripMiddle;
+    const int mode = stripMode(srcRow == 0, srcRow + rows == in.height);
     RuxiSize size{in.width, rows};
     const size_t srcOffset = static_cast<size_t>(srcRow) * in.step();
     const size_t dstOffset = static_cast<size_t>(dstRow) * out.step();
@@ -128,11 +143,46 @@ Image morph(const Image& in, bool erode, const Options& o) {
   return out;
 }
 
+// Erosion or dilation from file to file, row block by row block: holds one
+// block of source rows, the output rows of one call and the state's ring.
+void stream(const std::string& inPath, const std::string& outPath, bool erode,
+            const Options& o) {
+  RowReader reader(inPath);
+  const int width = reader.width(), height = reader.height(), step = reader.step();
+  State state(width, reader.channels(), o);
+  const StripFn fn = stripFunction(erode, o.shape, reader.channels());
+  // Rows of the element below its anchor: a call's output trails its input
+  // by that many rows, and a first strip must hold more rows than that.
+  const int below = std::max(o.size.height - 1 - o.anchor.y, 0);
+  const int block = std::max(o.stripRows > 0 ? o.stripRows : 64, below + 1);
+  std::vector<uint8_t> src(static_cast<size_t>(block) * step);
+  std::vector<uint8_t> dst(static_cast<size_t>(block + below) * step);
+  RowWriter writer(outPath, width, height, reader.channels());
+  for (int in = 0; in < height;) {
+    const int rows = std::min(block, height - in);
+    reader.read(src.data(), rows);
+    RuxiSize size{width, rows};
+    require(fn(src.data(), step, dst.data(), step, &size, state.get(),
+               stripMode(in == 0, in + rows == height)),
+            erode ? "erosion strip" : "dilation strip");
+    writer.write(dst.data(), size.height, step);
+    in += rows;
+  }
+  writer.finish();
+  std::printf("wrote %s (%dx%d)\n", outPath.c_str(), width, height);
+}
+
 // steps: one letter per pass, 'e' erosion, 'd' dilation.
 int runMorphology(const Args& given, const char* steps) {
   Args args = given;
   const Options o = takeOptions(args);
   if (args.size() != 2) throw UsageError("expects IMAGE OUT");
+  if (o.stream) {
+    if (steps[1] != '\0') throw UsageError("--stream serves erode and dilate");
+    if (args[0] == "sample") throw UsageError("--stream reads an IMAGE file");
+    stream(args[0], args[1], steps[0] == 'e', o);
+    return 0;
+  }
   Image image = readImage(args[0]);
   for (const char* step = steps; *step; ++step) image = morph(image, *step == 'e', o);
   writeImage(args[1], image);
@@ -147,9 +197,13 @@ int runClose(const Args& args) { return runMorphology(args, "de"); }
 
 constexpr char kUsage[] =
     "IMAGE OUT [--shape rect|cross|ellipse --size WxH --anchor X,Y --strip ROWS]";
-const Command kErode("erode", kUsage, "grey erosion (minimum over the element)",
+constexpr char kStreamUsage[] =
+    "IMAGE OUT [--shape rect|cross|ellipse --size WxH --anchor X,Y --strip ROWS --stream]";
+const Command kErode("erode", kStreamUsage,
+                     "grey erosion (minimum over the element; --stream: row blocks of the file)",
                      runErode);
-const Command kDilate("dilate", kUsage, "grey dilation (maximum over the element)",
+const Command kDilate("dilate", kStreamUsage,
+                      "grey dilation (maximum over the element; --stream: row blocks of the file)",
                       runDilate);
 const Command kOpen("open", kUsage, "opening: erosion, then dilation", runOpen);
 const Command kClose("close", kUsage, "closing: dilation, then erosion", runClose);

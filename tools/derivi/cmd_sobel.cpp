@@ -14,17 +14,16 @@ int runSobel(const Args& given) {
   const int ksize = takeIntOption(args, "--ksize", 3);
   const int strip = takeIntOption(args, "--strip", 0);
   const FilterIo io = takeFilterIo(args, "sobel.png");
-  ConvState state;
-  require(ruxiSobelInitAlloc(io.source.width, ruxType8u, ksize, 0, dx, dy, &state.p),
-          "ruxiSobelInitAlloc");
-  Signed16 result = makeSigned16(io.source.width, io.source.height);
-  runStrips(ruxiSobel_8u16s_C1R, "ruxiSobel_8u16s_C1R", state.p, io.source, result, strip);
-  writeSigned16(io, result, "sobel");
+  const MakeState makeState = [&](int width, RuxiConvState** state) {
+    require(ruxiSobelInitAlloc(width, ruxType8u, ksize, 0, dx, dy, state), "ruxiSobelInitAlloc");
+  };
+  runFilter(io, makeState, ruxiSobel_8u16s_C1R, "ruxiSobel_8u16s_C1R", ksize / 2, strip, "sobel");
   return 0;
 }
 
-const Command kSobel("sobel", "[IMAGE] [OUT] [--dx N --dy N --ksize K --strip ROWS --raw FILE]",
-                     "Sobel derivative (16-bit; |value| in the picture)", runSobel);
+const Command kSobel("sobel", "[IMAGE] [OUT] [--dx N --dy N --ksize K --strip ROWS --raw FILE --stream]",
+                     "Sobel derivative (16-bit; |value| in the picture, the largest at 255;\n"
+                     "      --stream: row blocks, two passes over the file, same output)", runSobel);
 
 }  // namespace
 }  // namespace derivi

@@ -5,6 +5,7 @@
 #define DERIVI_FILTER_OUTPUT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,23 @@
 namespace derivi {
 
 // The grey input and the output names of a filter command: [IMAGE] [OUT]
-// (the sample photograph and `defaultOut` when left out) and --raw FILE.
+// (the sample photograph and `defaultOut` when left out), --raw FILE and
+// --stream. With --stream the image is not loaded: `in` names the file that
+// the filter reads row block by row block.
 struct FilterIo {
   Image source;
+  std::string in;
   std::string out;
   std::string raw;
+  bool stream = false;
 };
 FilterIo takeFilterIo(Args& args, const std::string& defaultOut);
+
+// Whether the flag is in args (removed from args).
+bool takeFlag(Args& args, const std::string& flag);
+
+// Source rows per strip when streaming without --strip.
+constexpr int kStreamRows = 64;
 
 // Value of "--flag N" as an int, or fallback.
 int takeIntOption(Args& args, const std::string& flag, int fallback);
@@ -52,6 +63,19 @@ using StripFilter = RuxStatus (*)(const Rux8u*, int, Rux16s*, int, RuxiSize*,
 // source rows (0: the whole image in one call).
 void runStrips(StripFilter filter, const char* name, RuxiConvState* state,
                const Image& source, Signed16& result, int stripRows);
+
+// Creates the filter's state for images up to `width` pixels wide.
+using MakeState = std::function<void(int width, RuxiConvState** state)>;
+
+// A filter subcommand after its options: the whole image through the filter
+// in strips of `stripRows` (0: one call), or with io.stream the file read
+// and filtered row block by row block (`stripRows` rows, kStreamRows when
+// 0) and the picture and raw values written as their rows come. The picture
+// maps the largest |value| of the image to 255 either way, so streaming
+// passes over the file twice: once to find that largest value (writing the
+// raw values meanwhile), once to write the picture.
+void runFilter(const FilterIo& io, const MakeState& makeState, StripFilter filter,
+               const char* name, int radius, int stripRows, const std::string& what);
 
 }  // namespace derivi
 
