@@ -65,12 +65,13 @@ def _at_least(chunks, minimum):
     (small ones merged into their neighbours); empty chunks dropped."""
     out = []
     for c in chunks:
-        if out and (out[-1] < minimum or c == 0):
+        if out and (out[-1] < minimum or out[-1] == 0 or c == 0):
             out[-1] += c
         else:
             out.append(c)
     while len(out) > 1 and out[-1] < minimum:
-        out[-2] += out.pop()
+        last = out.pop()
+        out[-1] += last
     return tuple(out)
 
 

@@ -14,7 +14,7 @@ import derivi6 as d6  # noqa: E402
 import derivi6.dask as dd  # noqa: E402
 
 SHAPE = (38, 54)  # even, for pyr_down
-CHUNKS = ((11, 2, 16, 9), (19, 1, 6, 28))
+CHUNKS = ((11, 2, 16, 8, 1), (19, 1, 6, 26, 2))
 
 
 def _random(rng, dtype, channels=1, shape=SHAPE):
@@ -108,9 +108,9 @@ def test_result_chunks_follow_the_input(rng):
     x = _chunked(_random(rng, np.uint8))
     assert dd.sobel(x).chunks == x.chunks
     assert dd.distance_transform(x).chunks == x.chunks
-    # pyr_down moves odd chunk boundaries (rows 11, 13, 29; column 19)
+    # pyr_down moves odd chunk boundaries (rows 11, 13, 29, 37; column 19)
     # down to even ones first.
-    assert dd.pyr_down(x).chunks == ((5, 1, 8, 5), (9, 1, 3, 14))
+    assert dd.pyr_down(x).chunks == ((5, 1, 8, 4, 1), (9, 1, 3, 13, 1))
     assert dd.pyr_up(x).chunks == tuple(tuple(2 * c for c in a)
                                         for a in x.chunks)
 
