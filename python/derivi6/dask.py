@@ -153,13 +153,11 @@ def _contiguous_call(block, fn):
     return fn(np.ascontiguousarray(block))
 
 
-def _whole_image(x, fn, dtype, *, channels=None, scale=(1, 1)):
+def _whole_image(x, fn, dtype, *, channels=None):
     """fn on the whole image in one task, the result rechunked back to the
-    input's chunk grid (scaled for a change of size)."""
-    num, den = scale
+    input's chunk grid."""
     one = x.rechunk({0: -1, 1: -1})
-    shape = (x.shape[0] * num // den, x.shape[1] * num // den)
-    chunks = tuple((n,) for n in shape)
+    chunks = ((x.shape[0],), (x.shape[1],))
     kwargs = {}
     if channels is not None:
         chunks += ((channels,),)
@@ -169,8 +167,7 @@ def _whole_image(x, fn, dtype, *, channels=None, scale=(1, 1)):
         chunks += x.chunks[2:]
     result = one.map_blocks(_contiguous_call, fn=fn, chunks=chunks,
                             dtype=dtype, **kwargs)
-    target = tuple(tuple(c * num // den for c in axis) for axis in x.chunks[:2])
-    return result.rechunk(target + chunks[2:])
+    return result.rechunk(x.chunks[:2] + chunks[2:])
 
 
 def _filter_dtype(x, name):
