@@ -12,6 +12,7 @@
 
 #include "command.h"
 #include "derivi6.h"
+#include "filter_output.h"
 #include "image_io.h"
 
 namespace derivi {
@@ -44,13 +45,7 @@ bool parsePair(const std::string& text, char separator, int* a, int* b) {
 
 Options takeOptions(Args& args) {
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--stream") {
-      o.stream = true;
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
-    }
-  }
+  o.stream = takeFlag(args, "--stream");
   const std::string shape = takeOption(args, "--shape", "rect");
   if (shape == "rect") {
     o.shape = ruxMorphShapeRect;
@@ -154,7 +149,7 @@ void stream(const std::string& inPath, const std::string& outPath, bool erode,
   // Rows of the element below its anchor: a call's output trails its input
   // by that many rows, and a first strip must hold more rows than that.
   const int below = std::max(o.size.height - 1 - o.anchor.y, 0);
-  const int block = std::max(o.stripRows > 0 ? o.stripRows : 64, below + 1);
+  const int block = std::max(o.stripRows > 0 ? o.stripRows : kStreamRows, below + 1);
   std::vector<uint8_t> src(static_cast<size_t>(block) * step);
   std::vector<uint8_t> dst(static_cast<size_t>(block + below) * step);
   RowWriter writer(outPath, width, height, reader.channels());
