@@ -112,8 +112,10 @@ clean:
 # derivi6 against NumPy, SciPy, scikit-image and libvips, one thread each;
 # writes the table to bench/peers/RESULTS.md (a few minutes).
 PEERS_CFLAGS := -O2 -Wall -shared -fPIC
-bench-peers: build
+bench-peers: deps
 	@scripts/install-deps.sh peers
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS) --target derivi6
 	@mkdir -p build/peers
 	cc $(PEERS_CFLAGS) -o build/peers/libpeer_loop.so bench/peers/call_loop.c
 	cc $(PEERS_CFLAGS) -o build/peers/libvips_peer.so bench/peers/vips_peer.c \

@@ -858,9 +858,9 @@ def measure(impls, budget):
     for run, prep in impls:
         if prep:
             prep()
-        t0 = time.perf_counter()
+        t0 = time.process_time()
         run(1)
-        first.append(time.perf_counter() - t0)
+        first.append(time.process_time() - t0)
     total = sum(first)
     rounds = int(max(3, min(15, budget / max(total, 1e-9))))
     # Short calls are repeated within a sample so the clock's resolution and
@@ -872,9 +872,9 @@ def measure(impls, budget):
         for k, (run, prep) in enumerate(impls):
             if prep:
                 prep()
-            t0 = time.perf_counter()
+            t0 = time.process_time()
             run(reps[k])
-            samples[k].append((time.perf_counter() - t0) / reps[k])
+            samples[k].append((time.process_time() - t0) / reps[k])
     return [statistics.median(s) for s in samples]
 
 
@@ -1005,7 +1005,7 @@ def main():
           "ndimage and scikit-image run single-threaded; libvips with "
           f"vips_concurrency_set(1) (reported {vips.threads if vips else '-'}) and its "
           "operation cache off. derivi6 starts no threads.",
-          "- Times are medians of interleaved rounds (derivi6 and every peer in turn, "
+          "- Times are CPU time of the process (so a busy machine preempting the run does not count), medians of interleaved rounds (derivi6 and every peer in turn, "
           f"at least 3 rounds, about {args.budget} s per row); only the operation is "
           "timed, with inputs, outputs, states and buffers made beforehand. derivi6 is "
           "called through ctypes (about 1 us per call).",
