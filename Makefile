@@ -120,4 +120,5 @@ bench-peers: deps
 	cc $(PEERS_CFLAGS) -o build/peers/libpeer_loop.so bench/peers/call_loop.c
 	cc $(PEERS_CFLAGS) -o build/peers/libvips_peer.so bench/peers/vips_peer.c \
 	  $$(pkg-config --cflags --libs vips)
-	/usr/bin/env -u PYTHONPATH /usr/bin/python3 bench/peers/peers.py --out bench/peers/RESULTS.md
+	/usr/bin/env -u PYTHONPATH /usr/bin/python3 bench/peers/peers.py --out bench/peers/RESULTS.md \
+	  --readme README.md

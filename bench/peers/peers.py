@@ -832,6 +832,39 @@ ROWS = [
 LIBS = ["numpy", "scipy", "skimage", "libvips"]
 
 
+# Why a row may stay under 2x: what the peer's operation leaves out, with
+# the figures of this run. Each takes (w, h, derivi6 seconds, {library:
+# seconds}).
+def _note_min_max(w, h, t6, peers):
+    t = peers.get("numpy")
+    if t is None:
+        return None
+    n = w * h
+    return (f"derivi6 finds both extremes and both first locations in one pass, "
+            f"reading {n / t6 / 1e9:.1f} GB/s; NumPy runs argmin and then argmax, "
+            f"two passes at {2 * n / t / 1e9:.1f} GB/s together. Once the image "
+            f"({n / 1e6:.1f} MB here) no longer fits the caches both are bound by "
+            f"memory bandwidth, so 2x would mean derivi6 streaming faster than "
+            f"NumPy's own passes do; it reads the data once, which is the "
+            f"whole of its advantage.")
+
+
+def _note_arctan(w, h, t6, peers):
+    t = peers.get("numpy")
+    if t is None:
+        return None
+    n = w * h
+    return (f"derivi6's arctangent is defined as a double-precision expression "
+            f"(one shared division per four elements, the quadratic in double, one "
+            f"rounding to float at the end), so its vectors carry half as many "
+            f"lanes as float ones: {t6 / n * 1e9:.2f} ns per element. NumPy's "
+            f"arctan2 works in float32 throughout ({t / n * 1e9:.2f} ns per element) "
+            f"and returns radians.")
+
+
+NOTES = {"min_max": _note_min_max, "arctan": _note_arctan}
+
+
 # ---------------------------------------------------------------------------
 # Timing.
 
@@ -917,9 +950,32 @@ def machine(vips):
     }
 
 
+README_START, README_END = "<!-- peers-table -->", "<!-- /peers-table -->"
+
+
+def update_readme(path, table, info, load, results):
+    """Replaces what lies between the markers with the table and where it
+    was measured."""
+    text = open(path).read()
+    start, end = text.find(README_START), text.find(README_END)
+    if start < 0 or end < start:
+        print(f"{path}: no {README_START} ... {README_END} markers; left alone",
+              file=sys.stderr)
+        return
+    where = os.path.relpath(results, os.path.dirname(os.path.abspath(path))) \
+        if results else "bench/peers/RESULTS.md"
+    body = (f"\nMeasured on {info['cpu']} (load average {load[0]:.2f} at the start; "
+            f"times are CPU milliseconds, one thread). Checks, what each peer runs "
+            f"and the notes on the rows: [{where}]({where}).\n\n{table}\n\n")
+    with open(path, "w") as fh:
+        fh.write(text[:start + len(README_START)] + body + text[end:])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out")
+    ap.add_argument("--readme", help="also put the table between the peers-table "
+                    "markers of this file")
     ap.add_argument("--budget", type=float, default=float(os.environ.get("PEERS_BUDGET", 1.5)),
                     help="seconds of timing per row and size (at least 3 rounds)")
     ap.add_argument("--sizes", default=",".join(f"{w}x{h}" for w, h in SIZES))
@@ -933,7 +989,7 @@ def main():
     info = machine(vips)
     load_before = os.getloadavg()
     started = time.time()
-    results, notes, failures = [], {}, []
+    results, notes, failures, behind = [], {}, [], []
     for key, title, build in ROWS:
         if only and key not in only:
             continue
@@ -964,6 +1020,11 @@ def main():
                     cells[lib] = (t, text.startswith("differs"))
             fastest = min((c[0] for c in cells.values()), default=None)
             results.append((title, f"{w}x{h}", t6, cells, fastest))
+            if fastest and fastest / t6 < 2:
+                note = NOTES.get(key)
+                text = note(w, h, t6, {k: v[0] for k, v in cells.items()}) if note else None
+                behind.append((title, f"{w}x{h}", fastest / t6,
+                               text or "no explanation recorded"))
             line = f"{title:40s} {w}x{h:<5d} derivi6 {fmt_ms(t6):>9s} ms"
             for lib in LIBS:
                 if lib in cells:
@@ -1022,12 +1083,16 @@ def main():
         md.append(f"- **{title}**")
         for (lib, variant), text in notes[key].items():
             md.append(f"  - {lib}: {variant} — {text}")
+    md += ["", "## Rows where derivi6 is not 2x ahead of the fastest peer", ""]
+    md += [f"- **{t} {sz}** ({r:.2f}x): {text}" for t, sz, r, text in behind] or ["- none"]
     if failures:
         md += ["", "## Disagreements", ""] + [f"- {f}" for f in failures]
     text = "\n".join(md) + "\n"
     if args.out:
         with open(args.out, "w") as fh:
             fh.write(text)
+    if args.readme:
+        update_readme(args.readme, table, info, load_before, args.out)
     print()
     print(table)
     if failures:
