@@ -900,8 +900,10 @@ def measure(impls, budget):
     # the loop do not count.
     reps = [1 if prep else max(1, int(2e-3 / max(t, 1e-7))) for t, (_, prep) in
             zip(first, impls)]
-    samples = [[] for _ in impls]
-    for _ in range(rounds):
+    # A first run that took a whole sample's time is a sample itself, which
+    # spares one call of the slowest operations.
+    samples = [[t] if r == 1 and t >= 2e-3 else [] for t, r in zip(first, reps)]
+    for _ in range(rounds - (1 if all(samples) else 0)):
         for k, (run, prep) in enumerate(impls):
             if prep:
                 prep()

@@ -80,6 +80,60 @@ HWY_INLINE FloatTerms<DFX> TermsOf(DFX df, hn::Vec<DFX> y, hn::Vec<DFX> x) {
   return {offset, hn::BitCast(df, num), hn::BitCast(df, den)};
 }
 
+// The same terms through the octant table, as the twin computes them, for
+// vectors of at least eight floats: the octant index picks the offset and
+// the sign of t with one table lookup each.
+template <class DFX>
+struct OctantTables {
+  hn::Vec<DFX> offset;
+  hn::Vec<hn::RebindToUnsigned<DFX>> sign;
+};
+
+template <class DFX>
+HWY_INLINE OctantTables<DFX> LoadOctantTables(DFX df) {
+  const hn::RebindToUnsigned<DFX> du;
+  // Eight entries, repeated to fill the widest vector.
+  HWY_ALIGN static constexpr float kOffsets[16] = {
+      arctan::kOffset[0], arctan::kOffset[1], arctan::kOffset[2], arctan::kOffset[3],
+      arctan::kOffset[4], arctan::kOffset[5], arctan::kOffset[6], arctan::kOffset[7],
+      arctan::kOffset[0], arctan::kOffset[1], arctan::kOffset[2], arctan::kOffset[3],
+      arctan::kOffset[4], arctan::kOffset[5], arctan::kOffset[6], arctan::kOffset[7]};
+  HWY_ALIGN static constexpr uint32_t kSigns[16] = {
+      0, arctan::kSign, arctan::kSign, 0, arctan::kSign, 0, 0, arctan::kSign,
+      0, arctan::kSign, arctan::kSign, 0, arctan::kSign, 0, 0, arctan::kSign};
+  static_assert(!arctan::kNegate[0] && arctan::kNegate[1] && arctan::kNegate[2] &&
+                    !arctan::kNegate[3] && arctan::kNegate[4] && !arctan::kNegate[5] &&
+                    !arctan::kNegate[6] && arctan::kNegate[7],
+                "kSigns follows the negation column of the octant table");
+  return {hn::Load(df, kOffsets), hn::Load(du, kSigns)};
+}
+
+template <class DFX>
+HWY_INLINE FloatTerms<DFX> TermsByTable(DFX df, const OctantTables<DFX>& tables,
+                                        hn::Vec<DFX> y, hn::Vec<DFX> x) {
+  const hn::RebindToUnsigned<DFX> du;
+  const hn::RebindToSigned<DFX> di;
+  const auto yb = hn::BitCast(du, y), xb = hn::BitCast(du, x);
+  const auto magnitude = hn::Set(du, arctan::kMagnitude);
+  const auto ay = hn::And(yb, magnitude), ax = hn::And(xb, magnitude);
+  // Magnitudes have the sign clear, so signed comparison orders them.
+  const auto yMajor = hn::Gt(hn::BitCast(di, ay), hn::BitCast(di, ax));
+  const auto bothZero = hn::Eq(hn::Or(ax, ay), hn::Zero(du));
+  // 4 (y sign) + 2 (x sign) + (|y| > |x|), or 0 when both are zero.
+  auto octant = hn::BitCast(di, hn::Or(hn::And(hn::ShiftRight<29>(yb), hn::Set(du, 4)),
+                                       hn::And(hn::ShiftRight<30>(xb), hn::Set(du, 2))));
+  octant = hn::Sub(octant, hn::VecFromMask(di, yMajor));  // a true mask is -1
+  octant = hn::IfThenZeroElse(hn::RebindMask(di, bothZero), octant);
+  const auto offset = hn::TableLookupLanes(tables.offset, hn::IndicesFromVec(df, octant));
+  const auto tSign = hn::TableLookupLanes(tables.sign, hn::IndicesFromVec(du, octant));
+  const auto yMajorU = hn::RebindMask(du, yMajor);
+  const auto num = hn::Or(hn::IfThenElse(yMajorU, ax, ay), tSign);
+  // The larger magnitude is zero only when both are.
+  const auto den = hn::IfThenElse(bothZero, hn::Set(du, arctan::kOneBits),
+                                  hn::IfThenElse(yMajorU, ay, ax));
+  return {offset, hn::BitCast(df, num), hn::BitCast(df, den)};
+}
+
 HWY_INLINE TermVectors Terms(VF y, VF x) {
   const DD dd;
   const FloatTerms<DF> f = TermsOf(DF(), y, x);
@@ -126,6 +180,7 @@ HWY_INLINE size_t ArctanInOrder(DDX dd, const float* y, const float* x, float* d
   const VDX one = hn::Set(dd, 1.0);
   const VDX inf = hn::Set(dd, std::numeric_limits<double>::infinity());
   constexpr float kFloatInf = std::numeric_limits<float>::infinity();
+  const OctantTables<hn::Repartition<float, DDX>> tables = LoadOctantTables(dff);
   const auto iota = hn::Iota(di, 0);
   const auto lane4 = hn::And(iota, hn::Set(di, 3));
   const auto groupBase = hn::AndNot(hn::Set(di, 3), iota);
@@ -146,7 +201,7 @@ HWY_INLINE size_t ArctanInOrder(DDX dd, const float* y, const float* x, float* d
     for (int h = 0; h < 2; ++h) {
       const size_t at = i + 2 * static_cast<size_t>(h) * lanes;
       const FloatTerms<hn::Repartition<float, DDX>> f =
-          TermsOf(dff, hn::LoadU(dff, y + at), hn::LoadU(dff, x + at));
+          TermsByTable(dff, tables, hn::LoadU(dff, y + at), hn::LoadU(dff, x + at));
       allFinite = allFinite && hn::AllTrue(dff, hn::Lt(f.den, hn::Set(dff, kFloatInf)));
       off[2 * h] = hn::PromoteTo(dd, hn::LowerHalf(dfh, f.offset));
       off[2 * h + 1] = hn::PromoteTo(dd, hn::UpperHalf(dfh, f.offset));
