@@ -706,19 +706,23 @@ def row_match(inp, w, h, vips):
     mine = Calls([(f.__name__, [a, w, size, t, TEMPLATE, tsize, o, 4 * rw, buf], [])],
                  lambda: o)
 
-    def agree(x, y):
-        # Flat windows (no variance) are 0 / eps in one and 0 in the other.
-        keep = ndi.uniform_filter(a.astype(np.float64) ** 2, TEMPLATE) - \
-            ndi.uniform_filter(a.astype(np.float64), TEMPLATE) ** 2
-        return close(2e-3)(x, y)
+    agree = close(2e-3)
     peers = []
     if skimage:
         peers.append(("skimage", "feature.match_template (FFT, float64)",
                       lambda: skf.match_template(a, t), agree))
     if vips:
         va, vt = vips.wrap(a), vips.wrap(t)
-        op = vips.image_op(lambda: vips.lib.pv_spcor(va, vt), (rh, rw), np.float32)
-        peers.append(("libvips", "vips_spcor", op, close(2e-3)))
+        # vips_spcor writes a result as large as the source, the template
+        # placed by its centre.
+        op = vips.image_op(lambda: vips.lib.pv_spcor(va, vt), (h, w), np.float32)
+
+        def centred(x, y):
+            if y is None:
+                return "n/a (size differs)"
+            c = TEMPLATE // 2
+            return close(2e-3)(x, y[c:c + rh, c:c + rw]) + " (shifted by half the template)"
+        peers.append(("libvips", "vips_spcor", op, centred))
     return mine, peers
 
 
