@@ -338,7 +338,7 @@ def d6(name):
 def row_absdiff(inp, w, h, vips):
     a, b = inp.photo("camera", w, h), inp.photo("brick", w, h)
     o = np.empty_like(a)
-    f, size = d6("ruxiAbsDiff_8u_C1R"), Size(w, h)
+    size = Size(w, h)
     o1, o2, o3 = np.empty_like(a), np.empty_like(a), np.empty_like(a)
 
     mine = Calls([("ruxiAbsDiff_8u_C1R", [a, w, b, w, o, w, size], [])], lambda: o)
@@ -359,7 +359,7 @@ def row_running_avg(inp, w, h, vips):
     start = inp.photo("brick", w, h).astype(np.float32)
     acc, acc2, tmp = start.copy(), start.copy(), np.empty_like(start)
     alpha = 0.05
-    f, size = d6("ruxiAddWeighted_8u32f_C1IR"), Size(w, h)
+    size = Size(w, h)
 
     mine = Calls([("ruxiAddWeighted_8u32f_C1IR", [src, w, acc, 4 * w, size], [alpha])],
                  lambda: acc)
@@ -380,7 +380,7 @@ def row_running_avg(inp, w, h, vips):
 
 def row_mean_std(inp, w, h, vips):
     a = inp.photo("camera", w, h)
-    f, size = d6("ruxiMean_StdDev_8u_C1R"), Size(w, h)
+    size = Size(w, h)
     m, s = c_double(), c_double()
 
     mine = Calls([("ruxiMean_StdDev_8u_C1R", [a, w, size, m, s], [])],
@@ -399,7 +399,7 @@ def row_mean_std(inp, w, h, vips):
 
 def row_min_max(inp, w, h, vips):
     a = inp.photo("coins", w, h)
-    f, size = d6("ruxiMinMaxIndx_8u_C1R"), Size(w, h)
+    size = Size(w, h)
     lo, hi, plo, phi = c_float(), c_float(), Point(), Point()
 
     mine = Calls([("ruxiMinMaxIndx_8u_C1R", [a, w, size, lo, hi, ctypes.pointer(plo), ctypes.pointer(phi)], [])],
