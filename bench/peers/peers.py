@@ -994,7 +994,7 @@ def main():
     inp = Inputs()
     info = machine(vips)
     load_before = os.getloadavg()
-    started = time.time()
+    started, started_cpu = time.time(), time.process_time()
     results, notes, failures, behind = [], {}, [], []
     for key, title, build in ROWS:
         if only and key not in only:
@@ -1039,7 +1039,7 @@ def main():
                 line += f"  -> {fastest / t6:.2f}x"
             print(line, flush=True)
     load_after = os.getloadavg()
-    elapsed = time.time() - started
+    elapsed, elapsed_cpu = time.time() - started, time.process_time() - started_cpu
 
     out = []
     out.append("| operation | size | derivi6 ms | " + " | ".join(f"{l} ms" for l in LIBS)
@@ -1066,7 +1066,8 @@ def main():
           f"- Libraries: {info['versions']}",
           f"- Load average (1, 5, 15 min): {load_before[0]:.2f} {load_before[1]:.2f} "
           f"{load_before[2]:.2f} at the start, {load_after[0]:.2f} {load_after[1]:.2f} "
-          f"{load_after[2]:.2f} at the end; the run took {elapsed:.0f} s",
+          f"{load_after[2]:.2f} at the end; the run took {elapsed:.0f} s ({elapsed_cpu:.0f} s "
+          "of CPU)",
           "- One thread everywhere: OMP_NUM_THREADS=1, OPENBLAS_NUM_THREADS=1 "
           "(and the MKL, NumExpr and vecLib variables) set before NumPy loads; SciPy "
           "ndimage and scikit-image run single-threaded; libvips with "
