@@ -45,6 +45,7 @@ BUILD = os.environ.get("PEERS_BUILD", os.path.join(ROOT, "build"))
 os.environ.setdefault("DERIVI6_LIBRARY",
                       os.path.join(BUILD, "src", "libderivi6.so.2"))
 sys.path.insert(0, os.path.join(ROOT, "python"))
+sys.dont_write_bytecode = True  # leave no caches in the source tree
 
 import numpy as np  # noqa: E402
 import scipy  # noqa: E402
