@@ -8,11 +8,12 @@
 #   make bench      run the benchmarks
 #   make fuzz       every fuzz target for FUZZ_SECONDS (default 60) each
 #   make fuzz-smoke every fuzz target on its kept corpus, then 3 s of fuzzing
+#   make bench-peers derivi6 against NumPy, SciPy, scikit-image and libvips
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
 .PHONY: all deps build demo test test-m32 test-asan test-clang test-tsan bench clean \
-        fuzz-build fuzz fuzz-smoke
+        fuzz-build fuzz fuzz-smoke bench-peers
 
 all: build
 
@@ -107,3 +108,17 @@ fuzz-smoke: fuzz-build
 
 clean:
 	rm -rf build build-m32 build-asan build-clang build-tsan build-fuzz out
+
+# derivi6 against NumPy, SciPy, scikit-image and libvips, one thread each;
+# writes the table to bench/peers/RESULTS.md (a few minutes).
+PEERS_CFLAGS := -O2 -Wall -shared -fPIC
+bench-peers: deps
+	@scripts/install-deps.sh peers
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS) --target derivi6
+	@mkdir -p build/peers
+	cc $(PEERS_CFLAGS) -o build/peers/libpeer_loop.so bench/peers/call_loop.c
+	cc $(PEERS_CFLAGS) -o build/peers/libvips_peer.so bench/peers/vips_peer.c \
+	  $$(pkg-config --cflags --libs vips)
+	/usr/bin/env -u PYTHONPATH /usr/bin/python3 bench/peers/peers.py --out bench/peers/RESULTS.md \
+	  --readme README.md

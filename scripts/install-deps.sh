@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh m32    additionally the 32-bit x86 build
 #   scripts/install-deps.sh clang  additionally clang
 #   scripts/install-deps.sh fuzz   additionally clang and its libFuzzer runtime
+#   scripts/install-deps.sh peers  additionally scikit-image and libvips, the
+#                                  libraries bench/peers compares against
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config binutils
@@ -15,6 +17,7 @@ case "${1:-}" in
   m32) packages+=(g++-multilib libhwy-dev:i386 libgtest-dev:i386 qemu-user) ;;
   clang) packages+=(clang) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  peers) packages+=(python3-skimage libvips-dev) ;;
 esac
 
 # A name without an architecture means the native one; with both the native

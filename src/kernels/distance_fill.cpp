@@ -109,12 +109,89 @@ void DistanceRowToFloat(int32_t* row, size_t width) {
       [&](size_t x) { scalar::distanceToFloat(row + x); });
 }
 
+// The in-row steps as a min-plus scan. With no negative cost every distance
+// is at least 0 and the floor of the scalar step never binds, so relaxing
+// left to right gives cur[x] = min over j <= x of cur[j] + (x - j) a (right
+// to left likewise). Within a vector that takes log2(lanes) steps, each the
+// minimum with the vector shifted by s lanes plus s a (a lane with no source
+// s lanes away takes itself, which adds a cost >= 0 and cannot win); the
+// vector before enters through its nearest lane plus the lane's distance
+// times a. A cost of 2^30 or more cannot win against a distance of at most
+// kDistFar, so costs are capped there and no sum overflows. The results
+// equal the scalar steps'; rows too short for a vector, negative costs and
+// the one-lane target take the scalar steps.
+template <bool kForward>
+void RelaxInRow(int32_t* cur, ptrdiff_t width, const scalar::ChamferCosts& c,
+                bool nonNegative) {
+  const hn::ScalableTag<int32_t> d;
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
+  if (!nonNegative || lanes == 1 || width < lanes) {
+    if (kForward) {
+      scalar::relaxForwardInRow(cur, width, c.a);
+    } else {
+      scalar::relaxBackwardInRow(cur, width, c.a);
+    }
+    return;
+  }
+  using Vec = hn::Vec<decltype(d)>;
+  using Idx = decltype(hn::IndicesFromVec(d, hn::Zero(d)));
+  constexpr int kMaxSteps = 6;  // up to 64 lanes
+  constexpr int64_t kCap = int64_t{1} << 30;
+  const auto capped = [&](int64_t steps) {
+    return static_cast<int32_t>(steps * c.a < kCap ? steps * c.a : kCap);
+  };
+  const Vec iota = hn::Iota(d, 0);
+  Idx shift[kMaxSteps];
+  Vec cost[kMaxSteps];
+  int steps = 0;
+  for (ptrdiff_t s = 1; s < lanes && steps < kMaxSteps; s *= 2, ++steps) {
+    const Vec vs = hn::Set(d, static_cast<int32_t>(s));
+    const Vec from = kForward ? hn::Sub(iota, vs) : hn::Add(iota, vs);
+    const auto valid = kForward ? hn::Gt(from, hn::Set(d, -1))
+                                : hn::Lt(from, hn::Set(d, static_cast<int32_t>(lanes)));
+    shift[steps] = hn::IndicesFromVec(d, hn::IfThenElse(valid, from, iota));
+    cost[steps] = hn::Set(d, capped(s));
+  }
+  // Distance of each lane from the carried lane, in costs.
+  HWY_ALIGN int32_t carryCosts[hn::MaxLanes(d)];
+  for (ptrdiff_t i = 0; i < lanes; ++i) {
+    carryCosts[i] = capped(kForward ? i + 1 : lanes - i);
+  }
+  const Vec carryCost = hn::Load(d, carryCosts);
+  const Idx nearLane = hn::IndicesFromVec(
+      d, hn::Set(d, static_cast<int32_t>(kForward ? lanes - 1 : 0)));
+  const auto scan = [&](Vec v, Vec carried) {
+    v = hn::Min(v, hn::Add(hn::TableLookupLanes(carried, nearLane), carryCost));
+    for (int k = 0; k < steps; ++k) {
+      v = hn::Min(v, hn::Add(hn::TableLookupLanes(v, shift[k]), cost[k]));
+    }
+    return v;
+  };
+  Vec carried = hn::Set(d, scalar::kDistFar);  // adds nothing to the first vector
+  if (kForward) {
+    ptrdiff_t x = 0;
+    for (; x + lanes <= width; x += lanes) {
+      carried = scan(hn::LoadU(d, cur + x), carried);
+      hn::StoreU(carried, d, cur + x);
+    }
+    scalar::relaxForwardInRow(cur, x, width, c.a);
+  } else {
+    ptrdiff_t x = width;
+    for (; x - lanes >= 0; x -= lanes) {
+      carried = scan(hn::LoadU(d, cur + x - lanes), carried);
+      hn::StoreU(carried, d, cur + x - lanes);
+    }
+    scalar::relaxBackwardInRow(cur, 0, x, c.a);
+  }
+}
+
 template <bool kFive>
 const void* DistanceTransform(const uint8_t* src, ptrdiff_t srcStep,
                               int32_t* dst, ptrdiff_t dstStep, Shape shape,
                               const scalar::ChamferCosts& c) {
   const ptrdiff_t w = shape.width, h = shape.height;
   const size_t n = static_cast<size_t>(w);
+  const bool nonNegative = c.a >= 0 && c.b >= 0 && (!kFive || c.k >= 0);
   for (ptrdiff_t y = 0; y < h; ++y) {
     int32_t* cur = row(dst, dstStep, y);
     SeedDistanceRow(row(src, srcStep, y), cur, n);
@@ -122,7 +199,7 @@ const void* DistanceTransform(const uint8_t* src, ptrdiff_t srcStep,
       const int32_t* above2 = (kFive && y >= 2) ? row(dst, dstStep, y - 2) : nullptr;
       RelaxFromRows<kFive>(cur, row(dst, dstStep, y - 1), above2, w, c);
     }
-    scalar::relaxForwardInRow(cur, w, c.a);
+    RelaxInRow<true>(cur, w, c, nonNegative);
   }
   // Row y + 2 is converted once row y is final: rows y - 1 and y - 2 reach
   // at most two rows down.
@@ -132,7 +209,7 @@ const void* DistanceTransform(const uint8_t* src, ptrdiff_t srcStep,
       const int32_t* below2 = (kFive && y + 2 < h) ? row(dst, dstStep, y + 2) : nullptr;
       RelaxFromRows<kFive>(cur, row(dst, dstStep, y + 1), below2, w, c);
     }
-    scalar::relaxBackwardInRow(cur, w, c.a);
+    RelaxInRow<false>(cur, w, c, nonNegative);
     if (y + 2 < h) DistanceRowToFloat(row(dst, dstStep, y + 2), n);
     if (y == 0) break;
     cur = row(cur, -dstStep, 1);

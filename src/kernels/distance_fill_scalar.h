@@ -64,15 +64,23 @@ inline void relaxFromRows(int32_t* cur, const int32_t* near1,
 
 // The in-row step of the forward pass (left to right) and of the backward
 // pass (right to left): each pixel against the one just finished.
-inline void relaxForwardInRow(int32_t* cur, ptrdiff_t width, int32_t a) {
-  for (ptrdiff_t x = 1; x < width; ++x) {
+// The ranged forms relax x0..x1-1 (forward: x0 >= 1; backward: x1 < width)
+// against pixels already final.
+inline void relaxForwardInRow(int32_t* cur, ptrdiff_t x0, ptrdiff_t x1, int32_t a) {
+  for (ptrdiff_t x = x0; x < x1; ++x) {
     cur[x] = minOf(cur[x], maxOf(cur[x - 1] + a, kDistFloor));
   }
 }
-inline void relaxBackwardInRow(int32_t* cur, ptrdiff_t width, int32_t a) {
-  for (ptrdiff_t x = width - 2; x >= 0; --x) {
+inline void relaxBackwardInRow(int32_t* cur, ptrdiff_t x0, ptrdiff_t x1, int32_t a) {
+  for (ptrdiff_t x = x1 - 1; x >= x0; --x) {
     cur[x] = minOf(cur[x], maxOf(cur[x + 1] + a, kDistFloor));
   }
+}
+inline void relaxForwardInRow(int32_t* cur, ptrdiff_t width, int32_t a) {
+  relaxForwardInRow(cur, 1, width, a);
+}
+inline void relaxBackwardInRow(int32_t* cur, ptrdiff_t width, int32_t a) {
+  relaxBackwardInRow(cur, 0, width - 1, a);
 }
 
 // Turns the fixed-point element at p into its float value in place. The

@@ -73,6 +73,24 @@ HWY_INLINE hn::Mask<DK> LoadSelection(DK dk, const uint8_t* m, size_t x) {
   }
 }
 
+// The first selected pixel in x0..x1-1 of a row whose key is `key`, or -1:
+// vectors of pixels compared at once, the tail through the scalar twin.
+template <bool kC3, bool kMasked, typename T, typename K>
+ptrdiff_t FindKey(const T* s, const uint8_t* m, int channel, ptrdiff_t x0, ptrdiff_t x1,
+                  K key) {
+  const hn::ScalableTag<K> dk;
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(dk));
+  const auto wanted = hn::Set(dk, key);
+  ptrdiff_t x = x0;
+  for (; x + lanes <= x1; x += lanes) {
+    auto hit = hn::Eq(LoadKeys<kC3>(dk, s, static_cast<size_t>(x), channel), wanted);
+    if constexpr (kMasked) hit = hn::And(hit, LoadSelection(dk, m, static_cast<size_t>(x)));
+    const intptr_t first = hn::FindFirstTrue(dk, hit);
+    if (first >= 0) return x + first;
+  }
+  return scalar::findKey(s, m, channel, x, x1, key);
+}
+
 struct Chunk {
   ptrdiff_t y = -1;
   ptrdiff_t x0 = 0;
@@ -102,8 +120,25 @@ Extremes<typename MinMaxTraits<T>::Key> Search(const MinMaxImage<T>& im) {
       if (vecEnd > x0) {
         auto vmin = unselMin, vmax = unselMax;
         auto seen = hn::Zero(dk);
-        for (size_t x = static_cast<size_t>(x0); x < static_cast<size_t>(vecEnd);
-             x += lanes) {
+        size_t x = static_cast<size_t>(x0);
+        if constexpr (!kMasked) {
+          // Four vectors a step into two pairs of accumulators, so the
+          // minimum and maximum chains do not wait on each other's latency.
+          auto vmin1 = unselMin, vmax1 = unselMax;
+          for (; x + 4 * lanes <= static_cast<size_t>(vecEnd); x += 4 * lanes) {
+            const auto k0 = LoadKeys<kC3>(dk, s, x, channel);
+            const auto k1 = LoadKeys<kC3>(dk, s, x + lanes, channel);
+            const auto k2 = LoadKeys<kC3>(dk, s, x + 2 * lanes, channel);
+            const auto k3 = LoadKeys<kC3>(dk, s, x + 3 * lanes, channel);
+            vmin = hn::Min(vmin, hn::Min(k0, k1));
+            vmax = hn::Max(vmax, hn::Max(k0, k1));
+            vmin1 = hn::Min(vmin1, hn::Min(k2, k3));
+            vmax1 = hn::Max(vmax1, hn::Max(k2, k3));
+          }
+          vmin = hn::Min(vmin, vmin1);
+          vmax = hn::Max(vmax, vmax1);
+        }
+        for (; x < static_cast<size_t>(vecEnd); x += lanes) {
           const auto k = LoadKeys<kC3>(dk, s, x, channel);
           if constexpr (kMasked) {
             const auto sel = LoadSelection(dk, m, x);
@@ -139,7 +174,7 @@ Extremes<typename MinMaxTraits<T>::Key> Search(const MinMaxImage<T>& im) {
     const T* s = row(im.src, im.srcStep, c.y);
     const uint8_t* m = kMasked ? row(im.mask, im.maskStep, c.y) : nullptr;
     at.y = c.y;
-    at.x = scalar::findKey(s, m, channel, c.x0, c.x1, key);
+    at.x = FindKey<kC3, kMasked>(s, m, channel, c.x0, c.x1, key);
     return at;
   };
   e.minAt = locate(minChunk, e.min);
