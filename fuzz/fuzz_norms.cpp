@@ -87,7 +87,8 @@ void run(Input& in) {
   const int mStep = in.step(rowBytesOf(roi.width, 1, 1), 1);
   FuzzImage<T> a(in, roi.width, roi.height, channels, aStep);
   FuzzImage<T> b(in, of == kImage ? 0 : roi.width, roi.height, channels, bStep);
-  if (of != kImage && in.pick(4) == 0 && roi.width > 0 && roi.height > 0) {
+  if (of != kImage && in.pick(4) == 0 && roi.width > 0 && roi.height > 0 &&
+      aStep >= row && bStep >= row) {
     // Equal images: the relative norms' zero references.
     for (int y = 0; y < roi.height; ++y) {
       std::memcpy(b.row(y), a.row(y), a.rowBytes());
