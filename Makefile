@@ -66,7 +66,10 @@ test-tsan: deps
 	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 	cmake --build build-tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+	# The Python package test loads the library into an uninstrumented
+	# interpreter, which cannot take the sanitizer's runtime.
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS) \
+	  -E python_package
 
 bench: build
 	@for b in build/bench/*_bench; do $$b --benchmark_min_time=0.2; done

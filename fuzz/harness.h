@@ -121,6 +121,15 @@ class Input {
     }
   }
   void fill(int8_t* p, size_t n) { fill(reinterpret_cast<uint8_t*>(p), n); }
+  // Fills n 16-bit values: raw input, or small values of either sign.
+  void fill(int16_t* p, size_t n) {
+    const bool small = flag();
+    for (size_t i = 0; i < n; ++i) {
+      const int16_t v = small ? static_cast<int16_t>(static_cast<int8_t>(byte()))
+                              : static_cast<int16_t>(byte() << 8 | byte());
+      std::memcpy(p + i, &v, sizeof v);
+    }
+  }
   // Fills n floats with values from real() or few distinct small values.
   void fill(float* p, size_t n) {
     const bool few = flag();

@@ -1,5 +1,5 @@
 // Concurrency: many threads call every family at once on distinct outputs
-// over shared sources, each with its own morphology state and work buffers,
+// over shared sources, each with its own filter states and work buffers,
 // and every thread's results equal those of the same calls made alone. Run
 // under ThreadSanitizer (make test-tsan) this also proves the calls share no
 // mutable state.
@@ -109,6 +109,74 @@ std::vector<uint8_t> runAll(const Sources& s) {
   status(ruxiSampleLine_8u_C1R(s.b8.data(), s.b8.step(), roi, line.data(), {0, 2},
                                {kW - 1, kH - 3}));
   keep(line.data(), line.size());
+
+  // Accumulators, statistics, min/max and norms over the shared sources.
+  GuardedImage<Rux32f> acc(kW, kH);
+  status(ruxiAddWeighted_8u32f_C1IR(s.b8.data(), s.b8.step(), acc.data(), acc.step(), roi,
+                                    0.25f));
+  status(ruxiAddProduct_32f_C1IMR(s.a32.data(), s.a32.step(), s.b32.data(), s.b32.step(),
+                                  s.a8.data(), s.a8.step(), acc.data(), acc.step(), roi));
+  keep(acc.data(), static_cast<size_t>(acc.step()) * kH);
+  Rux64f moments[2];
+  status(ruxiMean_StdDev_32f_C1MR(s.a32.data(), s.a32.step(), s.a8.data(), s.a8.step(), roi,
+                                  &moments[0], &moments[1]));
+  keep(moments, sizeof moments);
+  Rux32f extremes[2];
+  RuxiPoint where[2];
+  status(ruxiMinMaxIndx_8u_C1MR(s.b8.data(), s.b8.step(), s.a8.data(), s.a8.step(), roi,
+                                &extremes[0], &extremes[1], &where[0], &where[1]));
+  keep(extremes, sizeof extremes);
+  keep(where, sizeof where);
+  Rux64f norms[2];
+  status(ruxiNormDiff_L2_8u_C1MR(s.a8.data(), s.a8.step(), s.b8.data(), s.b8.step(),
+                                 s.b8.data(), s.b8.step(), roi, &norms[0]));
+  status(ruxiNormRel_L1_32f_C1MR(s.a32.data(), s.a32.step(), s.b32.data(), s.b32.step(),
+                                 s.a8.data(), s.a8.step(), roi, &norms[1]));
+  keep(norms, sizeof norms);
+
+  // Filters: a Sobel state of this thread's own, in two strips, and a fixed
+  // 3x3 derivative.
+  GuardedImage<Rux16s> d16(kW, kH);
+  RuxiConvState* conv = nullptr;
+  status(ruxiSobelInitAlloc(kW, ruxType8u, 5, 0, 1, 1, &conv));
+  int written = 0;
+  for (int mode : {ruxStripFirst, ruxStripLast}) {
+    RuxiSize strip{kW, kH / 2};
+    const int y0 = mode == ruxStripFirst ? 0 : kH / 2;
+    status(ruxiSobel_8u16s_C1R(s.b8.rowPtr(y0), s.b8.step(), d16.rowPtr(written), d16.step(),
+                               &strip, conv, mode));
+    written += strip.height;
+  }
+  ruxiConvolFree(&conv);
+  keep(d16.data(), static_cast<size_t>(d16.step()) * kH);
+  GuardedImage<Rux32f> dx32(kW, kH);
+  status(ruxiScharr_Dy_32f_C1R(s.a32.data(), s.a32.step(), dx32.data(), dx32.step(), 1, roi,
+                               2));
+  keep(dx32.data(), static_cast<size_t>(dx32.step()) * kH);
+
+  // Features: Canny on the derivatives above, and corner eigenvalues, each
+  // with its own buffer.
+  GuardedImage<Rux16s> dy16(kW, kH);
+  status(ruxiSobel3x3_Dy_8u16s_C1R(s.b8.data(), s.b8.step(), dy16.data(), dy16.step(), 0,
+                                   roi));
+  status(ruxiCannyGetSize(roi, &bytes));
+  buffer.assign(static_cast<size_t>(bytes), 0);
+  GuardedImage<Rux8u> edges(kW, kH);
+  status(ruxiCanny_16s8u_C1R(d16.data(), d16.step(), dy16.data(), dy16.step(), edges.data(),
+                             edges.step(), roi, 40.0f, 120.0f, buffer.data()));
+  keep(edges.data(), static_cast<size_t>(edges.step()) * kH);
+  status(ruxiMinEigenValGetSize(kW, 3, 5, &bytes));
+  buffer.assign(static_cast<size_t>(bytes), 0);
+  GuardedImage<Rux32f> eigen(kW, kH);
+  status(ruxiMinEigenVal_8u32f_C1R(s.b8.data(), s.b8.step(), eigen.data(), eigen.step(), roi,
+                                   3, 5, buffer.data()));
+  keep(eigen.data(), static_cast<size_t>(eigen.step()) * kH);
+
+  // Channel copies: one channel of a 3-channel view of the shared source.
+  GuardedImage<Rux8u> plane(kW / 3, kH);
+  status(static_cast<RuxStatus>(m6_rxcvCopy_8u_C3CC1R(s.b8.data(), s.b8.step(), plane.data(),
+                                                      plane.step(), kW / 3, kH, 1)));
+  keep(plane.data(), static_cast<size_t>(plane.step()) * kH);
   return out;
 }
 

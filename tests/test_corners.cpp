@@ -388,7 +388,7 @@ TEST(CornerChecks, BufferSize) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__i386__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(__i386__)
 // When the filter states cannot be allocated the call reports -9 and
 // touches nothing. The child process runs with its data limit just above
 // what the images and buffer take, so the states do not fit.

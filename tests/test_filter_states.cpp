@@ -686,7 +686,7 @@ TEST(FilterStates, HugeWidthsNeverGetASmallBlock) {
     EXPECT_EQ(nullptr, p);
     return;
   }
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's heap aborts on 120 GB
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // sanitizer heaps abort on 120 GB
   const RuxStatus st = ruxiLaplaceInitAlloc(INT_MAX, ruxType32f, 7, &p);
   if (st == ruxStatusOk) {
     // A 64-bit heap may grant the 120 GB; the ring rows are then apart by
@@ -702,7 +702,8 @@ TEST(FilterStates, HugeWidthsNeverGetASmallBlock) {
 #endif
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// Sanitizer runtimes need address space beyond any cap.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // With the address space capped, the allocator refuses: the constructor
 // reports -9 and nulls the caller's pointer instead of writing into a null
 // block. (qemu ignores the cap, where 32-bit builds refuse the size anyway.)
