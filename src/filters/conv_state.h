@@ -122,7 +122,8 @@ struct StripPlan {
 // of destination rows produced. The filter provides the ring steps:
 //   firstRow(y)        row y starts the image (fills the top border)
 //   primeRow(y, p)     row y fills the ring while p rows are pending
-//   nextRow(y, out)    row y completes destination row `out`
+//   nextRows(y, n, out) rows y .. y + n - 1 complete destination rows
+//                      out .. out + n - 1 (the steady state, in one call)
 //   fillMissing(p)     a short image: p missing rows repeat the last one
 //   flushRow(out)      destination row `out` below which the image ended
 template <class Filter>
@@ -139,7 +140,10 @@ ptrdiff_t runStrip(RuxiConvState& s, Filter& filter, ptrdiff_t rows,
     filter.primeRow(y, s.pendingRows);
     --s.pendingRows;
   }
-  for (; y < rows; ++y) filter.nextRow(y, written++);
+  if (y < rows) {
+    filter.nextRows(y, rows - y, written);
+    written += rows - y;
+  }
   if (plan.endsImage) {
     const int missing = s.pendingRows;
     if (missing > 0) filter.fillMissing(missing);

@@ -122,7 +122,10 @@ struct StripImages {
 // Sobel (one ring) and Laplace (two rings) over the state's ring of
 // horizontally filtered rows. Ring q uses table entries q k .. q k + k - 1:
 // entries 0 .. 2r - 1 of a ring hold the rows around the next output row,
-// entry 2r takes the newest row before the ring advances.
+// entry 2r takes the newest row before the ring advances. The Laplace's
+// second ring filters with the first ring's kernels swapped. The steady
+// state runs in the kernel, both passes per vector; the start and end of
+// an image go row by row.
 template <typename Src, typename T>
 class RingFilter {
  public:
@@ -144,9 +147,11 @@ class RingFilter {
     }
   }
   void primeRow(ptrdiff_t y, int pending) { filterInto(2 * r_ - pending, y); }
-  void nextRow(ptrdiff_t y, ptrdiff_t out) {
-    filterInto(2 * r_, y);
-    emit(out);
+  void nextRows(ptrdiff_t y, ptrdiff_t count, ptrdiff_t out) {
+    const kernels::RingRun<T> run{s_.rowTable, rings_, horizontal_[0],
+                                  vertical_[0], wide_};
+    kernels::ringRows(io_.source(y), io_.srcStep, io_.destination(out),
+                      io_.dstStep, count, io_.width, run);
   }
   void fillMissing(int missing) {
     for (int q = 0; q < rings_; ++q) {
@@ -298,12 +303,11 @@ class BoxFilter {
     rowSums(y, entering);
     addToSums(entering);
   }
-  void nextRow(ptrdiff_t y, ptrdiff_t out) {
-    // The destination row holds the entering row sums until it receives
+  void nextRows(ptrdiff_t y, ptrdiff_t count, ptrdiff_t out) {
+    // Each destination row holds the entering row sums until it receives
     // the column sums.
-    T* line = io_.destination(out);
-    rowSums(y, line);
-    slide(line);
+    kernels::boxRows(io_.source(y), io_.srcStep, io_.destination(out),
+                     io_.dstStep, count, io_.width, r_, s_.rowTable);
   }
   void fillMissing(int missing) {
     for (int i = 0; i < missing; ++i) {

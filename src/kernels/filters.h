@@ -73,6 +73,49 @@ void slideColumnSum(float* sum, float* io, float* leaving, ptrdiff_t width);
 // follows the order of that recurrence, so it has no vector path.
 void boxRow(const float* src, float* dst, ptrdiff_t width, int radius);
 
+// Steady-state rows of the Sobel (one ring) and Laplace (two rings)
+// filters, where every supplied row completes one destination row. Ring q
+// uses table entries q (2 radius + 1) .. q (2 radius + 1) + 2 radius, oldest
+// first; ring 0 filters with `horizontal` along rows and `vertical` down
+// columns, ring 1 (the Laplace) with the two swapped. For each of `rows`
+// source rows the kernel filters the row horizontally into entry 2 radius of
+// every ring, writes
+//   combineRows({ring 0, vertical}, rings == 2 ? {ring 1, horizontal} : -)
+// to the destination row, and advances every ring by one entry, exactly as
+// filterRow, combineRows and a rotation of the table per row would.
+template <typename T>
+struct RingRun {
+  void** table;
+  int rings;
+  HalfKernel<T> horizontal;
+  HalfKernel<T> vertical;
+  bool wide;  // 16-bit results only: see combineRows
+};
+void ringRows(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+              ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+              const RingRun<int16_t>& run);
+void ringRows(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+              ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+              const RingRun<int16_t>& run);
+void ringRows(const float* src, ptrdiff_t srcStep, float* dst,
+              ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+              const RingRun<float>& run);
+
+// Steady-state rows of the box sum: table entries 0 .. 2 radius hold the
+// row sums of the window (entry 0 the row about to leave it), entry
+// 2 radius + 1 the running column sums. For each of `rows` source rows:
+// its row sums go to the destination row, which then takes the new column
+// sums (slideColumnSum with entry 0 leaving), and the window advances.
+void boxRows(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+             ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+             void** table);
+void boxRows(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+             ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+             void** table);
+void boxRows(const float* src, ptrdiff_t srcStep, float* dst,
+             ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+             void** table);
+
 // Fixed 3x3 derivative of a whole image: horizontal kernel kh, vertical kernel
 // kv, borders replicated on all sides; shape.height >= 1. 8-bit: the exact sum
 // is shifted right arithmetically by shift (0..31); 32f: it is multiplied by
