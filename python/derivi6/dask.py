@@ -127,6 +127,15 @@ def _crop_block(block, fn, chunks, depth_y, depth_x, scale, block_id=None):
                   left * num // den:(left + w) * num // den]
 
 
+def _output_chunks(x, rows_cols, channels):
+    """The output's chunk grid for map_blocks, given its row and column
+    chunks, and the keyword that adds a channel axis to a 2-D input when
+    the output has `channels` channels (None: the input's layout)."""
+    if channels is None:
+        return rows_cols + x.chunks[2:], {}
+    return rows_cols + ((channels,),), ({"new_axis": 2} if x.ndim == 2 else {})
+
+
 def _local(x, fn, depth_y, depth_x, dtype, *, channels=None, scale=(1, 1),
            even=False):
     """fn applied to x chunk by chunk with an overlap of depth_y rows and
@@ -134,14 +143,9 @@ def _local(x, fn, depth_y, depth_x, dtype, *, channels=None, scale=(1, 1),
     differs from the input's (None: the input's layout)."""
     x = _layout(x, depth_y, depth_x, even)
     num, den = scale
-    chunks = tuple(tuple(c * num // den for c in axis) for axis in x.chunks[:2])
-    kwargs = {}
-    if channels is not None:
-        chunks += ((channels,),)
-        if x.ndim == 2:
-            kwargs["new_axis"] = 2
-    else:
-        chunks += x.chunks[2:]
+    chunks, kwargs = _output_chunks(
+        x, tuple(tuple(c * num // den for c in axis) for axis in x.chunks[:2]),
+        channels)
     g = da.overlap.overlap(x, depth={0: depth_y, 1: depth_x},
                            boundary="none")
     crop = functools.partial(_crop_block, fn=fn, chunks=x.chunks,
@@ -157,14 +161,7 @@ def _whole_image(x, fn, dtype, *, channels=None):
     """fn on the whole image in one task, the result rechunked back to the
     input's chunk grid."""
     one = x.rechunk({0: -1, 1: -1})
-    chunks = ((x.shape[0],), (x.shape[1],))
-    kwargs = {}
-    if channels is not None:
-        chunks += ((channels,),)
-        if x.ndim == 2:
-            kwargs["new_axis"] = 2
-    else:
-        chunks += x.chunks[2:]
+    chunks, kwargs = _output_chunks(x, ((x.shape[0],), (x.shape[1],)), channels)
     result = one.map_blocks(_contiguous_call, fn=fn, chunks=chunks,
                             dtype=dtype, **kwargs)
     return result.rechunk(x.chunks[:2] + chunks[2:])
