@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -114,8 +115,12 @@ class PagedImage {
   bool inRoi(size_t i) const {
     if (rowBytes() == 0 || height_ < 1) return false;
     if (step_ <= 0) return i < rowBytes();
-    return i / static_cast<size_t>(step_) < static_cast<size_t>(height_) &&
-           i % static_cast<size_t>(step_) < rowBytes();
+    // The last row starting at or before i is the one that could hold it;
+    // with a step shorter than a row the rows overlap, and the last row
+    // still runs a whole row past its start.
+    const size_t step = static_cast<size_t>(step_);
+    const size_t y = std::min(i / step, static_cast<size_t>(height_) - 1);
+    return i - y * step < rowBytes();
   }
 
   // Offset of the first byte outside the ROI that no longer holds the fill
