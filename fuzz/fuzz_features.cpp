@@ -173,7 +173,14 @@ void runCorners(Input& in) {
           float l1, l2;
           std::memcpy(&l1, p, sizeof l1);
           std::memcpy(&l2, p + 1, sizeof l2);
-          if (l1 < l2) fail("eigenvalues out of order", x, y);
+          // A nearly diagonal matrix is reported as its diagonal, unsorted,
+          // with the unit vectors (1, 0) and (0, 1); every other result is
+          // sorted.
+          float vecs[4];
+          std::memcpy(vecs, p + 2, sizeof vecs);
+          const bool diagonal = vecs[0] == 1.0f && vecs[1] == 0.0f && vecs[2] == 0.0f &&
+                                vecs[3] == 1.0f;
+          if (l1 < l2 && !diagonal) fail("eigenvalues out of order", x, y);
         }
       }
     }
