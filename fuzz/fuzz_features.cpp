@@ -122,7 +122,7 @@ void runCorners(Input& in) {
   const bool nullSize = in.pick(24) == 0;
   const bool sizesValid = validSize(aperture) && validSize(block);
   const int strip = std::max(7, std::max(aperture, block));
-  const long long bytes = 12LL * queriedWidth * (strip + 1);
+  const long long bytes = 12LL * queriedWidth * (int64_t{strip} + 1);
   Expected q;
   q.when(queriedWidth < 1 || !sizesValid || bytes > INT_MAX, ruxStatusBadSize)
       .when(nullSize, ruxStatusNullPtr);
