@@ -3,17 +3,17 @@
 #   make test       build and run every test
 #   make test-m32   the 32-bit x86 build of the library and its tests
 #   make test-asan  the AddressSanitizer + UBSan build and its tests
-#   make test-clang the library and tests built with clang
+#   make test-clang the clang build with ASan, UBSan and fuzzer coverage: its
+#                   tests, then the fuzz targets over their kept corpora
 #   make test-tsan  the ThreadSanitizer build and its tests
 #   make bench      run the benchmarks
 #   make fuzz       every fuzz target for FUZZ_SECONDS (default 60) each
-#   make fuzz-smoke every fuzz target on its kept corpus, then 3 s of fuzzing
 #   make bench-peers derivi6 against NumPy, SciPy, scikit-image and libvips
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
 .PHONY: all deps build demo test test-m32 test-asan test-clang test-tsan bench clean \
-        fuzz-build fuzz fuzz-smoke bench-peers
+        fuzz-build fuzz bench-peers
 
 all: build
 
@@ -52,12 +52,13 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-test-clang:
-	@scripts/install-deps.sh clang
-	CC=clang CXX=clang++ cmake -S . -B build-clang $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DDERIVI6_BENCH=OFF
-	cmake --build build-clang -j $(JOBS)
-	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+# clang with ASan, UBSan and the fuzzer's coverage instrumentation: the
+# tests, then every fuzz target over its kept corpus and a few seconds of
+# new inputs.
+test-clang: fuzz-build
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+	scripts/run-fuzz.sh 3 $(JOBS)
 
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
 test-tsan: deps
@@ -74,43 +75,19 @@ test-tsan: deps
 bench: build
 	@for b in build/bench/*_bench; do $$b --benchmark_min_time=0.2; done
 
-# The fuzz targets share clang's shared sanitizer runtime with the library,
-# which the runtime's link-order check would refuse; huge allocation requests
-# must come back null as they do outside the sanitizer.
 FUZZ_SECONDS ?= 60
-FUZZ_ENV := ASAN_OPTIONS=verify_asan_link_order=0:allocator_may_return_null=1:detect_leaks=1 \
-  UBSAN_OPTIONS=print_stacktrace=1
-FUZZ_TARGETS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 
 fuzz-build:
 	@scripts/install-deps.sh fuzz
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DDERIVI6_FUZZ=ON -DDERIVI6_SANITIZE=ON -DDERIVI6_TESTS=OFF -DDERIVI6_TOOLS=OFF \
-	  -DDERIVI6_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS)
-
-# Runs each target from the kept corpus (every kept input runs first) plus
-# the inputs found so far in build-fuzz/corpus, where new ones go. A finding
-# stops the run and is left as build-fuzz/crash-*; keep it in fuzz/corpus/.
-# $(1): seconds per target.
-define run-fuzz-targets
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p build-fuzz/corpus/$$t fuzz/corpus/$$t; \
-	  $(FUZZ_ENV) build-fuzz/fuzz/$$t build-fuzz/corpus/$$t fuzz/corpus/$$t \
-	    -max_total_time=$(1) -print_final_stats=1 -artifact_prefix=build-fuzz/ \
-	    > build-fuzz/$$t.log 2>&1 || { tail -n 40 build-fuzz/$$t.log; echo "$$t: FAILED"; exit 1; }; \
-	  echo "$$t: $$(grep -o 'number_of_executed_units: [0-9]*' build-fuzz/$$t.log | cut -d' ' -f2) runs in $(1) s"; \
-	done
-endef
+	CC=clang CXX=clang++ cmake -S . -B build-clang $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDERIVI6_FUZZ=ON -DDERIVI6_SANITIZE=ON -DDERIVI6_BENCH=OFF
+	cmake --build build-clang -j $(JOBS)
 
 fuzz: fuzz-build
-	$(call run-fuzz-targets,$(FUZZ_SECONDS))
-
-fuzz-smoke: fuzz-build
-	$(call run-fuzz-targets,3)
+	scripts/run-fuzz.sh $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build build-m32 build-asan build-clang build-tsan build-fuzz out
+	rm -rf build build-m32 build-asan build-clang build-tsan out
 
 # derivi6 against NumPy, SciPy, scikit-image and libvips, one thread each;
 # writes the table to bench/peers/RESULTS.md (a few minutes).

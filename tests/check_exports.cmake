@@ -19,9 +19,11 @@ foreach(line ${nm_lines})
   if(line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) ([^ @]+)")
     set(kind ${CMAKE_MATCH_1})
     set(symbol ${CMAKE_MATCH_2})
-    # Skip absolute version-node symbols and AddressSanitizer's ODR
-    # indicators, which instrumentation adds beside exported globals.
-    if(NOT kind STREQUAL "A" AND NOT symbol MATCHES "^__odr_asan")
+    # Skip absolute version-node symbols and what sanitizer instrumentation
+    # adds: AddressSanitizer's ODR indicators beside exported globals, and
+    # the type information of function types (_ZTIF/_ZTSF) that clang's
+    # UBSan function check emits.
+    if(NOT kind STREQUAL "A" AND NOT symbol MATCHES "^(__odr_asan|_ZTIF|_ZTSF)")
       list(APPEND exported ${symbol})
     endif()
   endif()

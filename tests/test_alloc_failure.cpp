@@ -13,17 +13,9 @@
 #include <vector>
 
 #include "derivi6.h"
+#include "support/sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DERIVI6_OWN_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DERIVI6_OWN_MALLOC 0
-#endif
-#endif
-#ifndef DERIVI6_OWN_MALLOC
-#define DERIVI6_OWN_MALLOC 1
-#endif
+#define DERIVI6_OWN_MALLOC (!DERIVI6_TEST_SANITIZED)
 
 // Armed only around the calls under test, which run on this thread alone.
 // Volatile with external linkage: the compiler knows malloc by name, and

@@ -18,6 +18,7 @@
 #include "derivi6.h"
 #include "kernels/features_scalar.h"
 #include "support/guarded_image.h"
+#include "support/sanitizers.h"
 #include "support/targets.h"
 
 using derivi6_test::GuardedImage;
@@ -388,7 +389,7 @@ TEST(CornerChecks, BufferSize) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(__i386__)
+#if !DERIVI6_TEST_SANITIZED && !defined(__i386__)
 // When the filter states cannot be allocated the call reports -9 and
 // touches nothing. The child process runs with its data limit just above
 // what the images and buffer take, so the states do not fit.

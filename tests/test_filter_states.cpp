@@ -18,6 +18,7 @@
 #include "filters/conv_state.h"
 #include "kernels/filters_scalar.h"
 #include "support/guarded_image.h"
+#include "support/sanitizers.h"
 #include "support/targets.h"
 
 using derivi6_test::GuardedImage;
@@ -686,7 +687,7 @@ TEST(FilterStates, HugeWidthsNeverGetASmallBlock) {
     EXPECT_EQ(nullptr, p);
     return;
   }
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // sanitizer heaps abort on 120 GB
+#if !DERIVI6_TEST_SANITIZED  // sanitizer heaps abort on 120 GB
   const RuxStatus st = ruxiLaplaceInitAlloc(INT_MAX, ruxType32f, 7, &p);
   if (st == ruxStatusOk) {
     // A 64-bit heap may grant the 120 GB; the ring rows are then apart by
@@ -703,7 +704,7 @@ TEST(FilterStates, HugeWidthsNeverGetASmallBlock) {
 }
 
 // Sanitizer runtimes need address space beyond any cap.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !DERIVI6_TEST_SANITIZED
 // With the address space capped, the allocator refuses: the constructor
 // reports -9 and nulls the caller's pointer instead of writing into a null
 // block. (qemu ignores the cap, where 32-bit builds refuse the size anyway.)
