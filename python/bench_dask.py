@@ -5,9 +5,10 @@ processes; prints the best of a few runs and the speed-up.
     DERIVI6_LIBRARY=build/src/libderivi6.so.2 PYTHONPATH=python \\
         python3 python/bench_dask.py [--size 8192] [--chunk 2048] [--repeat 3]
 
-The image is made and kept on the workers, and each result is kept there
-too (persist, then wait), so the times are those of the chunked library
-calls and their overlaps, not of moving images to the client.
+The images (one per repeat) are made and kept on the workers, and each
+result is kept there too (persist, then wait), so the times are those of the
+chunked library calls and their overlaps, not of moving images to the
+client.
 """
 
 import argparse
@@ -34,14 +35,19 @@ def run(workers, size, chunk, repeat):
                                   threads_per_worker=1,
                                   dashboard_address=None) as cluster, \
             distributed.Client(cluster) as client:
-        state = da.random.RandomState(6)
-        x = state.randint(0, 256, size=(size, size), chunks=chunk,
-                          dtype=np.uint8)
-        x = client.persist(x)
-        distributed.wait(x)
+        # One image per repeat: a repeated graph over the same image has the
+        # same keys, and the scheduler would hand back the result still held
+        # from the run before instead of computing it again.
+        images = []
+        for seed in range(repeat):
+            state = da.random.RandomState(6 + seed)
+            images.append(client.persist(
+                state.randint(0, 256, size=(size, size), chunks=chunk,
+                              dtype=np.uint8)))
+        distributed.wait(images)
         for name, op in OPERATIONS:
             best = float("inf")
-            for _ in range(repeat):
+            for x in images:
                 start = time.perf_counter()
                 y = client.persist(op(x))
                 distributed.wait(y)
