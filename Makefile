@@ -2,9 +2,10 @@
 #   make demo       build and run the derivi tool on its embedded sample
 #   make test       build and run every test
 #   make test-m32   the 32-bit x86 build of the library and its tests
-#   make test-asan  the AddressSanitizer + UBSan build and its tests
-#   make test-clang the clang build with ASan, UBSan and fuzzer coverage: its
-#                   tests, then the fuzz targets over their kept corpora
+#   make test-asan  clang with AddressSanitizer, UBSan (and LeakSanitizer)
+#                   and fuzzer coverage: the tests, then every fuzz target
+#                   over its kept corpus and a few seconds of new inputs
+#   make test-asan-gcc the same tests built by gcc with ASan and UBSan
 #   make test-tsan  the ThreadSanitizer build and its tests
 #   make bench      run the benchmarks
 #   make fuzz       every fuzz target for FUZZ_SECONDS (default 60) each
@@ -12,7 +13,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build demo test test-m32 test-asan test-clang test-tsan bench clean \
+.PHONY: all deps build demo test test-m32 test-asan test-asan-gcc test-tsan bench clean \
         fuzz-build fuzz bench-peers
 
 all: build
@@ -45,20 +46,19 @@ test-m32:
 	cmake --build build-m32 -j $(JOBS)
 	ctest --test-dir build-m32 --output-on-failure -j $(JOBS)
 
-test-asan: deps
-	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DDERIVI6_SANITIZE=ON -DDERIVI6_BENCH=OFF
-	cmake --build build-asan -j $(JOBS)
+# clang with ASan, UBSan and the fuzzer's coverage instrumentation: one
+# build for the tests and the fuzz targets.
+test-asan: fuzz-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
-
-# clang with ASan, UBSan and the fuzzer's coverage instrumentation: the
-# tests, then every fuzz target over its kept corpus and a few seconds of
-# new inputs.
-test-clang: fuzz-build
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 	scripts/run-fuzz.sh 3 $(JOBS)
+
+test-asan-gcc: deps
+	cmake -S . -B build-asan-gcc $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDERIVI6_SANITIZE=ON -DDERIVI6_BENCH=OFF
+	cmake --build build-asan-gcc -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan-gcc --output-on-failure -j $(JOBS)
 
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
 test-tsan: deps
@@ -79,15 +79,15 @@ FUZZ_SECONDS ?= 60
 
 fuzz-build:
 	@scripts/install-deps.sh fuzz
-	CC=clang CXX=clang++ cmake -S . -B build-clang $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DDERIVI6_FUZZ=ON -DDERIVI6_SANITIZE=ON -DDERIVI6_BENCH=OFF
-	cmake --build build-clang -j $(JOBS)
+	cmake --build build-asan -j $(JOBS)
 
 fuzz: fuzz-build
 	scripts/run-fuzz.sh $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build build-m32 build-asan build-clang build-tsan out
+	rm -rf build build-m32 build-asan build-asan-gcc build-tsan out
 
 # derivi6 against NumPy, SciPy, scikit-image and libvips, one thread each;
 # writes the table to bench/peers/RESULTS.md (a few minutes).

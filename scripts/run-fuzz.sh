@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of the clang build for SECONDS each, JOBS at a time
+# Runs every fuzz target of the sanitizer build for SECONDS each, JOBS at a time
 # (default: one per core).
 #   scripts/run-fuzz.sh SECONDS [JOBS]
 # Each target starts from its kept corpus, fuzz/corpus/<target> (every kept
 # input runs first), plus what it found on earlier runs in
-# build-clang/corpus/<target>, where new inputs go. A finding fails the run
-# and is left as build-clang/crash-*: keep it in fuzz/corpus/<target>.
+# build-asan/corpus/<target>, where new inputs go. A finding fails the run
+# and is left as build-asan/crash-*: keep it in fuzz/corpus/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?seconds per target}
 jobs=${2:-$(nproc)}
-build=build-clang
+build=build-asan
 
 # The targets share clang's shared sanitizer runtime with the library, which
 # the runtime's link-order check would refuse; huge allocation requests must
