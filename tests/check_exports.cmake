@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Compares the library's exported dynamic symbols with the names listed in
 # tests/exports/*.txt (one file per family built), and checks that each
-# listed name is one of the library's published names.
+# listed name is one of the library's published names. -DSANITIZED=ON
+# passes over the symbols that sanitizer instrumentation adds.
 foreach(var LIBRARY EXPORTS_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_exports.cmake needs -D${var}=...")
@@ -14,16 +15,20 @@ if(NOT nm_rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 string(REPLACE "\n" ";" nm_lines "${nm_out}")
+# AddressSanitizer's ODR indicators beside exported globals, and the type
+# information of function types (_ZTIF/_ZTSF) that clang's UBSan function
+# check emits.
+set(instrumentation "^$")
+if(SANITIZED)
+  set(instrumentation "^(__odr_asan|_ZTIF|_ZTSF)")
+endif()
 set(exported "")
 foreach(line ${nm_lines})
   if(line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) ([^ @]+)")
     set(kind ${CMAKE_MATCH_1})
     set(symbol ${CMAKE_MATCH_2})
-    # Skip absolute version-node symbols and what sanitizer instrumentation
-    # adds: AddressSanitizer's ODR indicators beside exported globals, and
-    # the type information of function types (_ZTIF/_ZTSF) that clang's
-    # UBSan function check emits.
-    if(NOT kind STREQUAL "A" AND NOT symbol MATCHES "^(__odr_asan|_ZTIF|_ZTSF)")
+    # Skip absolute version-node symbols and the instrumentation's own.
+    if(NOT kind STREQUAL "A" AND NOT symbol MATCHES "${instrumentation}")
       list(APPEND exported ${symbol})
     endif()
   endif()
