@@ -1058,7 +1058,10 @@ DERIVI6_API RuxStatus ruxiScharr_Dy_32f_C1R(const Rux32f* pSrc, int srcStep,
  * pBuffer), 8u, 8s or 32f source: with Sobel derivatives dx, dy of size
  * apertureSize (3, 5, 7; borders replicated) and sums over blockSize x
  * blockSize blocks (3, 5, 7), A = s sum dx^2, B = s sum dx dy, C = s sum
- * dy^2 and s = 1 / (255 (2^(apertureSize - 1) blockSize)^2).
+ * dy^2 and s = 1 / (255 (2^(apertureSize - 1) blockSize)^2). The
+ * derivatives are exact: 8-bit sources with aperture 7, whose derivatives
+ * pass 16 bits, are filtered in float, so 8u, 8s and 32f sources of equal
+ * values give equal results.
  * ruxiEigenValsVecs writes 6 floats per pixel: l1 >= l2 and the unit
  * eigenvectors (x1, y1), (x2, y2); all 0 when min(A, C) < 0.01 max(A, C) or
  * AC - B^2 < 0.01 max(A, C); A, C, 1, 0, 0, 1 when |B| < 0.01 max(A, C).

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
+#include "data/camera_crop.h"
 #include "derivi6.h"
 #include "kernels/features_scalar.h"
 #include "support/guarded_image.h"
@@ -70,11 +72,25 @@ GuardedImage<float> boxSum(const GuardedImage<float>& in, int block) {
   return out;
 }
 
+template <typename Src>
+GuardedImage<float> asFloat(const GuardedImage<Src>& src) {
+  GuardedImage<float> out(src.width(), src.height());
+  for (int y = 0; y < src.height(); ++y) {
+    for (int x = 0; x < src.width(); ++x) out.at(x, y) = src.at(x, y);
+  }
+  return out;
+}
+
 // The same filters over the whole image in one call each, the products
-// formed here, and the scalar per-pixel steps.
+// formed here, and the scalar per-pixel steps. 8-bit derivatives of
+// aperture 7 do not fit the 16-bit Sobel output, so those take the 32f
+// filters on the same values.
 template <typename Src>
 GuardedImage<float> wholeImageReference(const GuardedImage<Src>& src,
                                         int aperture, int block, bool vectors) {
+  if constexpr (!std::is_same<Src, Rux32f>::value) {
+    if (aperture == 7) return wholeImageReference(asFloat(src), aperture, block, vectors);
+  }
   using D = typename Family<Src>::Derivative;
   const int w = src.width(), h = src.height();
   GuardedImage<D> dx(w, h), dy(w, h);
@@ -194,6 +210,62 @@ void expectStripsMatchWholeImage() {
 TEST_P(CornersTest, StripsMatchWholeImage8u) { expectStripsMatchWholeImage<Rux8u>(); }
 TEST_P(CornersTest, StripsMatchWholeImage8s) { expectStripsMatchWholeImage<Rux8s>(); }
 TEST_P(CornersTest, StripsMatchWholeImage32f) { expectStripsMatchWholeImage<Rux32f>(); }
+
+// Sources for which 8-bit and float inputs must agree: a corner and stripes
+// of full contrast, and a crop of the sample photograph.
+template <typename Src>
+std::vector<GuardedImage<Src>> contrastSources() {
+  const int lo = std::is_signed<Src>::value ? -128 : 0;
+  const int hi = std::is_signed<Src>::value ? 127 : 255;
+  std::vector<GuardedImage<Src>> sources;
+  GuardedImage<Src> corner(12, 12), stripes(23, 17),
+      photo(derivi6_test::kCameraCropWidth, derivi6_test::kCameraCropHeight);
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 12; ++x) corner.at(x, y) = static_cast<Src>(x >= 6 && y >= 6 ? hi : lo);
+  }
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 23; ++x) stripes.at(x, y) = static_cast<Src>((x / 2 + y / 3) % 2 ? hi : lo);
+  }
+  for (int y = 0; y < photo.height(); ++y) {
+    for (int x = 0; x < photo.width(); ++x) {
+      photo.at(x, y) = static_cast<Src>(derivi6_test::kCameraCrop[y * photo.width() + x] + lo);
+    }
+  }
+  sources.push_back(std::move(corner));
+  sources.push_back(std::move(stripes));
+  sources.push_back(std::move(photo));
+  return sources;
+}
+
+// 8u and 8s sources give the 32f function's results on the same values for
+// every aperture and block. With aperture 7 their derivatives reach
+// 255 x 640, past 16 bits; a saturated derivative would differ here by
+// thousands on the corner.
+template <typename Src>
+void expectEqualToFloatFunction() {
+  for (const GuardedImage<Src>& src : contrastSources<Src>()) {
+    const GuardedImage<float> values = asFloat(src);
+    for (int aperture : {3, 5, 7}) {
+      for (int block : {3, 5, 7}) {
+        for (bool vectors : {false, true}) {
+          SCOPED_TRACE(::testing::Message()
+                       << "aperture " << aperture << " block " << block << " "
+                       << src.width() << "x" << src.height()
+                       << (vectors ? " vectors" : " minimum"));
+          EXPECT_TRUE(sameImage(runCorners(src, aperture, block, vectors),
+                                runCorners(values, aperture, block, vectors)));
+        }
+      }
+    }
+  }
+}
+
+TEST_P(CornersTest, EightBitSourcesEqualTheFloatFunction8u) {
+  expectEqualToFloatFunction<Rux8u>();
+}
+TEST_P(CornersTest, EightBitSourcesEqualTheFloatFunction8s) {
+  expectEqualToFloatFunction<Rux8s>();
+}
 
 // The minimum eigenvalue from plain double sums with every coordinate
 // clamped into the image: the border rule, the kernels and the scale,

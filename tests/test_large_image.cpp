@@ -230,4 +230,57 @@ TEST(LargeImage, SizeQueriesRefuseCountsBeyondInt32) {
   EXPECT_EQ(nullptr, state);
 }
 
+// ROIs near INT_MAX, and pairs whose products pass 2^63 and 2^64 (the
+// Canny size 12 (W + 2)(H + 2) is exactly 3 x 2^64 for W = H = 2^31 - 2):
+// every two-dimensional size query says -6 and leaves the size alone, and
+// Canny refuses such a ROI before it touches a byte.
+TEST(LargeImage, SizeQueriesNearIntMax) {
+  const RuxiSize rois[] = {{INT_MAX - 1, INT_MAX - 1}, {INT_MAX, INT_MAX},
+                           {INT_MAX - 1, 1},           {1, INT_MAX - 1},
+                           {357913941, INT_MAX - 1},   {INT_MAX, 1431655766},
+                           {1073741824, INT_MAX}};
+  using Query = RuxStatus (*)(RuxiSize, int*);
+  const struct {
+    const char* name;
+    Query query;
+  } queries[] = {{"ruxiCannyGetSize", ruxiCannyGetSize},
+                 {"ruxiFloodFillGetSize", ruxiFloodFillGetSize},
+                 {"ruxiFloodFillGetSize_Grad", ruxiFloodFillGetSize_Grad}};
+  for (const RuxiSize roi : rois) {
+    for (const auto& q : queries) {
+      SCOPED_TRACE(::testing::Message() << q.name << " " << roi.width << "x" << roi.height);
+      int size = 7;
+      EXPECT_EQ(ruxStatusBadSize, q.query(roi, &size));
+      EXPECT_EQ(7, size);
+    }
+    // The matching and pyramid queries report 0 with their -6.
+    for (int type : {ruxType8u, ruxType32f}) {
+      int size = 7;
+      EXPECT_EQ(ruxStatusBadSize, ruxiMatchTemplateGetBufSize_CoeffNormed(roi, roi, type, &size));
+      EXPECT_EQ(ruxStatusBadSize, ruxiMatchTemplateGetBufSize_SqDiff(roi, {1, 1}, type, &size));
+      EXPECT_EQ(0, size);
+    }
+  }
+  for (int width : {INT_MAX - 1, INT_MAX}) {
+    int size = 7;
+    EXPECT_EQ(ruxStatusBadSize, ruxiEigenValsVecsGetSize(width, 7, 7, &size));
+    EXPECT_EQ(ruxStatusBadSize, ruxiMinEigenValGetSize(width, 3, 3, &size));
+    EXPECT_EQ(7, size);
+    EXPECT_EQ(ruxStatusBadSize, ruxiPyrDownGetBufSize_Gauss5x5(width & ~1, ruxType8u, 1, &size));
+    EXPECT_EQ(ruxStatusBadSize, ruxiPyrUpGetBufSize_Gauss5x5(width, ruxType8u, 1, &size));
+    EXPECT_EQ(0, size);
+  }
+
+  std::vector<Rux16s> derivative(64, 0);
+  std::vector<Rux8u> edges(64, 0x5A), buffer(64, 0xA5);
+  for (const RuxiSize roi : rois) {
+    SCOPED_TRACE(::testing::Message() << "ruxiCanny_16s8u_C1R " << roi.width << "x" << roi.height);
+    EXPECT_EQ(ruxStatusBadSize,
+              ruxiCanny_16s8u_C1R(derivative.data(), 16, derivative.data(), 16, edges.data(), 8,
+                                  roi, 1.0f, 2.0f, buffer.data()));
+  }
+  EXPECT_TRUE(std::all_of(edges.begin(), edges.end(), [](Rux8u b) { return b == 0x5A; }));
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](Rux8u b) { return b == 0xA5; }));
+}
+
 }  // namespace

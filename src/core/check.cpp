@@ -86,4 +86,26 @@ RuxStatus checkStepsHoldRows(Steps steps, RuxiSize roi) {
   return ruxStatusOk;
 }
 
+int64_t bufferBytes(std::initializer_list<std::initializer_list<int64_t>> terms) {
+  int64_t total = 0;
+  for (const auto& factors : terms) {
+    int64_t product = 1;
+    for (const int64_t f : factors) {
+      if (f < 0) return -1;
+      if (f == 0) {
+        product = 0;
+        break;
+      }
+      if (product > kMaxBufferBytes / f) product = kMaxBufferBytes + 1;
+      else product *= f;
+    }
+    // A later zero factor still makes the term zero, so an oversized partial
+    // product only fails once the term is complete.
+    if (product > kMaxBufferBytes) return -1;
+    total += product;
+    if (total > kMaxBufferBytes) return -1;
+  }
+  return total;
+}
+
 }  // namespace derivi6

@@ -12,6 +12,7 @@
 #ifndef DERIVI6_CORE_CHECK_H_
 #define DERIVI6_CORE_CHECK_H_
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "derivi6.h"
@@ -66,6 +67,15 @@ RuxStatus checkStatistics(Pointers ptrs, Steps steps, RuxiSize roi);
 RuxStatus checkCombined(Pointers ptrs, Steps steps, RuxiSize roi);
 
 inline bool isEmpty(RuxiSize roi) { return roi.width == 0 || roi.height == 0; }
+
+// Largest work-buffer size a size query can report: it returns an int.
+constexpr int64_t kMaxBufferBytes = INT32_MAX;
+
+// Sum of products of non-negative factors, e.g. {{12, w + 2, h + 2}} or
+// {{w + 2, h + 2}, {6, w, h}}, or -1 once any partial result passes
+// kMaxBufferBytes. Every step is bounded before the next one, so no ROI size
+// can make a buffer size wrap.
+int64_t bufferBytes(std::initializer_list<std::initializer_list<int64_t>> terms);
 
 // True when a step covers one ROI row of the image.
 bool stepFitsRow(const ImageStep& image, int width);

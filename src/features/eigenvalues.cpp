@@ -10,7 +10,10 @@
 // bytes whatever the height: derivatives land from a region's second row
 // on, are turned into products in place, and their box sums are written from
 // the region's first row on, trailing their input. Borders replicate the
-// first and last rows and columns in both filters.
+// first and last rows and columns in both filters. 8-bit sources with
+// aperture 7 are widened to float rows in the third region, since their
+// derivatives do not fit 16 bits; the 8u, 8s and 32f functions then agree on
+// equal pixel values for every aperture.
 //
 // Checks: null -8; one -6 for width or height < 1, a step shorter than its
 // row, a 32f step not a multiple of 4, an aperture or block size other than
@@ -36,9 +39,7 @@ int stripHeight(int aperture, int block) {
 
 // 12 W (S + 1) bytes, or -1 when that does not fit an int.
 int64_t cornerBufferBytes(int width, int aperture, int block) {
-  const int64_t bytes =
-      int64_t{12} * width * (stripHeight(aperture, block) + 1);
-  return bytes > INT32_MAX ? -1 : bytes;
+  return bufferBytes({{12, width, stripHeight(aperture, block) + 1}});
 }
 
 RuxStatus cornerBufferSize(int roiWidth, int apertureSize, int blockSize,
@@ -134,6 +135,22 @@ Strip nextStrip(int height, int consumed, int ra, int rb, int stripRows) {
   return {ruxStripMiddle, remaining > stripRows ? stripRows : remaining - 1};
 }
 
+// The mode of one piece of a strip: only the strip's first piece may start
+// the image and only its last piece may end it.
+int pieceMode(int stripMode, bool firstPiece, bool lastPiece) {
+  const bool starts = firstPiece && (stripMode == ruxStripWhole ||
+                                     stripMode == ruxStripFirst);
+  const bool ends = lastPiece && (stripMode == ruxStripWhole ||
+                                  stripMode == ruxStripLast);
+  if (starts) return ends ? ruxStripWhole : ruxStripFirst;
+  return ends ? ruxStripLast : ruxStripMiddle;
+}
+
+template <typename Src>
+void widenRow(const Src* src, float* dst, int width) {
+  for (int x = 0; x < width; ++x) dst[x] = static_cast<float>(src[x]);
+}
+
 enum class Output { kEigenValsVecs, kMinEigenVal };
 
 template <typename Src, Output kOutput>
@@ -152,9 +169,15 @@ RuxStatus cornerEigen(const Src* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     return ruxStatusBadSize;
   }
 
+  // With aperture 7 an 8-bit derivative reaches 255 x 640, past the 16-bit
+  // Sobel output, so those sources take the 32f Sobel path on their own
+  // values instead: every partial sum is an integer below 2^24, which float
+  // holds exactly, and the results equal the 32f function's.
+  const bool widened = !std::is_same<Src, Rux32f>::value && apertureSize == 7;
   CornerStates states;
-  DERIVI6_RETURN_IF_FAILED(
-      states.create(roi.width, Traits::kDataType, apertureSize, blockSize));
+  DERIVI6_RETURN_IF_FAILED(states.create(
+      roi.width, widened ? int{ruxType32f} : Traits::kDataType, apertureSize,
+      blockSize));
 
   const int width = roi.width;
   const int height = roi.height;
@@ -176,17 +199,45 @@ RuxStatus cornerEigen(const Src* pSrc, int srcStep, Rux32f* pDst, int dstStep,
   while (consumed < height) {
     const Strip strip = nextStrip(height, consumed, ra, rb, stripRows);
     const Src* src = row(pSrc, ptrdiff_t{srcStep}, consumed);
-    RuxiSize dxSize{width, strip.rows};
-    RuxiSize dySize{width, strip.rows};
-    Traits::sobel(src, srcStep, reinterpret_cast<Derivative*>(regionRow(0, 1)),
-                  rowBytes, &dxSize, states.dx, strip.mode);
-    Traits::sobel(src, srcStep, reinterpret_cast<Derivative*>(regionRow(1, 1)),
-                  rowBytes, &dySize, states.dy, strip.mode);
+    int derived = 0;
+    if (widened) {
+      // Region 2 is free until the products: the source rows go there as
+      // floats, at most S + 1 rows at a time, each piece its own strip call.
+      for (int done = 0; done < strip.rows;) {
+        const int rows = std::min(strip.rows - done, stripRows + 1);
+        const int mode =
+            pieceMode(strip.mode, done == 0, done + rows == strip.rows);
+        for (int i = 0; i < rows; ++i) {
+          widenRow(row(src, ptrdiff_t{srcStep}, done + i),
+                   reinterpret_cast<float*>(regionRow(2, i)), width);
+        }
+        const Rux32f* widenedRows = reinterpret_cast<const Rux32f*>(regionRow(2, 0));
+        RuxiSize dxSize{width, rows};
+        RuxiSize dySize{width, rows};
+        ruxiSobel_32f_C1R(widenedRows, rowBytes,
+                          reinterpret_cast<Rux32f*>(regionRow(0, 1 + derived)),
+                          rowBytes, &dxSize, states.dx, mode);
+        ruxiSobel_32f_C1R(widenedRows, rowBytes,
+                          reinterpret_cast<Rux32f*>(regionRow(1, 1 + derived)),
+                          rowBytes, &dySize, states.dy, mode);
+        derived += dxSize.height;
+        done += rows;
+      }
+    } else {
+      RuxiSize dxSize{width, strip.rows};
+      RuxiSize dySize{width, strip.rows};
+      Traits::sobel(src, srcStep,
+                    reinterpret_cast<Derivative*>(regionRow(0, 1)), rowBytes,
+                    &dxSize, states.dx, strip.mode);
+      Traits::sobel(src, srcStep,
+                    reinterpret_cast<Derivative*>(regionRow(1, 1)), rowBytes,
+                    &dySize, states.dy, strip.mode);
+      derived = dxSize.height;
+    }
     consumed += strip.rows;
-    const int derived = dxSize.height;
     for (int i = 1; i <= derived; ++i) {
       float* xy = reinterpret_cast<float*>(regionRow(2, i));
-      if (std::is_same<Derivative, Rux16s>::value) {
+      if (std::is_same<Derivative, Rux16s>::value && !widened) {
         kernels::derivativeProducts16(regionRow(0, i), regionRow(1, i), xy,
                                       width);
       } else {

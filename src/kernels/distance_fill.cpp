@@ -24,6 +24,7 @@
 #include "hwy/highway.h"
 #include "kernels/simd-inl.h"
 
+#include "core/check.h"
 #include "core/image.h"
 #include "kernels/distance_fill_scalar.h"
 
@@ -540,20 +541,16 @@ Roi roiOf(RuxiSize roi) { return {roi.width, roi.height}; }
 namespace kernels {
 
 int32_t floodFillBufferSize(RuxiSize roi) {
-  const uint64_t bytes = kStackBytesPerPixel * static_cast<uint64_t>(roi.width) *
-                         static_cast<uint64_t>(roi.height);
-  return bytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-             ? 0
-             : static_cast<int32_t>(bytes);
+  const int64_t bytes = bufferBytes(
+      {{int64_t{kStackBytesPerPixel}, roi.width, roi.height}});
+  return bytes < 0 ? 0 : static_cast<int32_t>(bytes);
 }
 
 int32_t gradientFillBufferSize(RuxiSize roi) {
-  const uint64_t w = static_cast<uint64_t>(roi.width);
-  const uint64_t h = static_cast<uint64_t>(roi.height);
-  const uint64_t bytes = (w + 2) * (h + 2) + kStackBytesPerPixel * w * h;
-  return bytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-             ? 0
-             : static_cast<int32_t>(bytes);
+  const int64_t bytes =
+      bufferBytes({{int64_t{roi.width} + 2, int64_t{roi.height} + 2},
+                   {int64_t{kStackBytesPerPixel}, roi.width, roi.height}});
+  return bytes < 0 ? 0 : static_cast<int32_t>(bytes);
 }
 
 FillResult floodFill8u(uint8_t* image, int step, RuxiSize roi, RuxiPoint seed,

@@ -18,6 +18,7 @@
 #include "hwy/highway.h"
 #include "kernels/simd-inl.h"
 
+#include "core/check.h"
 #include "core/image.h"
 #include "kernels/features_scalar.h"
 
@@ -215,9 +216,7 @@ HWY_EXPORT(MinEigenVal);
 namespace kernels {
 
 int64_t cannyBufferBytes(RuxiSize roi) {
-  const int64_t bytes = int64_t{12} * (int64_t{roi.width} + 2) *
-                        (int64_t{roi.height} + 2);
-  return bytes > INT32_MAX ? -1 : bytes;
+  return bufferBytes({{12, int64_t{roi.width} + 2, int64_t{roi.height} + 2}});
 }
 
 CannyLayout cannyLayout(void* buffer, RuxiSize roi) {
