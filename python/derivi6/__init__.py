@@ -19,7 +19,8 @@ library refuses raise a Derivi6Error subclass named after its status
 (BadSizeError, OutOfRangeError, ...; `e.status` is the code) with a message
 naming the argument, e.g. "ksize must be 3, 5 or 7, got 4".
 
-The families, one module each (the library's header sections):
+The families, one module each, derivi6._<family>, named as the library's
+header sections name them:
 
   frame            version, aligned_empty, support_table, extract_channel,
                    split, merge

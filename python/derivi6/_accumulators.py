@@ -89,6 +89,5 @@ def accumulate_weighted(src, acc, alpha, mask=None):
                        (A.f32(alpha, "alpha"),))
 
 
-for _f in (accumulate, accumulate_square, accumulate_product,
-           accumulate_weighted):
-    _f.__doc__ = _f.__doc__.replace("    {common}", _COMMON.strip("\n"))
+A.shared_docs((accumulate, accumulate_square, accumulate_product,
+               accumulate_weighted), common=_COMMON)

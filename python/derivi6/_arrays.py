@@ -80,6 +80,15 @@ def require_inside(p, img, name, status, function):
                    f"{(img.height, img.width)}")
 
 
+def shared_docs(functions, **blocks):
+    """Puts the text several docstrings share in place of their {name}
+    line, as a paragraph of its own."""
+    for f in functions:
+        for name, text in blocks.items():
+            f.__doc__ = f.__doc__.replace("    {%s}" % name,
+                                          "\n" + text.strip("\n") + "\n")
+
+
 # ---------------------------------------------------------------------------
 # Dtypes.
 

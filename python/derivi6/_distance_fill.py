@@ -141,7 +141,7 @@ def flood_fill(img, seed, value, *, connectivity=4, min_delta=None,
                   number(0 if max_delta is None else max_delta, "max_delta"))
         if min(deltas) < 0 or (dst.suffix == "8u" and sum(deltas) > 255):
             raise fail(OUT_OF_RANGE, name,
-                       f"min_delta and max_delta must be at least 0"
+                       "min_delta and max_delta must be at least 0"
                        + (" with a sum of at most 255 for a uint8 image"
                           if dst.suffix == "8u" else "")
                        + f", got {deltas[0]} and {deltas[1]}")

@@ -77,8 +77,7 @@ def canny(img, low, high, ksize=3, out=None):
                              out)
 
 
-for _f in (canny_derivatives, canny):
-    _f.__doc__ = _f.__doc__.replace("    {canny}", _CANNY.strip("\n"))
+A.shared_docs((canny_derivatives, canny), canny=_CANNY)
 
 
 def _corners(name, channels, img, aperture, block, out):
@@ -135,5 +134,4 @@ def eigen_vals_vecs(img, aperture=3, block=3, out=None):
     return _corners("EigenValsVecs", 6, img, aperture, block, out)
 
 
-for _f in (min_eigen_val, eigen_vals_vecs):
-    _f.__doc__ = _f.__doc__.replace("    {corners}", _CORNERS.strip("\n"))
+A.shared_docs((min_eigen_val, eigen_vals_vecs), corners=_CORNERS)

@@ -146,9 +146,7 @@ def box_sum(img, ksize=3, *, out=None):
     return _whole("box_sum", img, out, ksize=ksize)
 
 
-for _f in (sobel, laplace):
-    _f.__doc__ = _f.__doc__.replace("    {saturation}",
-                                    _SATURATION.strip("\n"))
+A.shared_docs((sobel, laplace), saturation=_SATURATION)
 
 
 # ---------------------------------------------------------------------------

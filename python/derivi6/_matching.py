@@ -121,11 +121,10 @@ def block_sqdiff(a, b):
 def block_dot(a, b):
     """Sum of products of two blocks of one length.
     {blocks}
-    >>> derivi6.block_dot(np.array([1, 2, 3], np.uint8), np.array([4, 5, 6], np.uint8))
+    >>> derivi6.block_dot(np.array([1, 2, 3], np.int8), np.array([4, 5, 6], np.int8))
     32
     """
     return _block("dot", a, b)
 
 
-for _f in (block_sum, block_sqdiff, block_dot):
-    _f.__doc__ = _f.__doc__.replace("    {blocks}", _BLOCKS.strip("\n"))
+A.shared_docs((block_sum, block_sqdiff, block_dot), blocks=_BLOCKS)

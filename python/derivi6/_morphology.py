@@ -148,5 +148,4 @@ def dilate(img, shape="rect", size=(3, 3), anchor=None, out=None):
     return _whole("dilate", img, shape, size, anchor, out)
 
 
-for _f in (erode, dilate):
-    _f.__doc__ = _f.__doc__.replace("    {common}", _COMMON.strip("\n"))
+A.shared_docs((erode, dilate), common=_COMMON)

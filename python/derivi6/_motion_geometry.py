@@ -21,7 +21,7 @@ def update_motion_history(silhouette, mhi, timestamp, duration):
     Pixel by pixel, no border.
 
     >>> mhi = np.array([[1.0, 5.0, 8.0]], np.float32)
-    >>> derivi6.update_motion_history(np.array([[0, 0, 1]], bool), mhi, 9.0, 5.0).tolist()
+    >>> derivi6.update_motion_history(mhi > 7, mhi, 9.0, 5.0).tolist()
     [[0.0, 5.0, 9.0]]
     """
     sil = A.image(silhouette, "silhouette", (U8,), bools=True)

@@ -25,8 +25,8 @@ def norm(src1, src2=None, norm_type="l2", mask=None, coi=None,
     raises ValueError; a mask that selects nothing gives 0.0.
 
     >>> a, b = np.array([[3, 0]], np.uint8), np.array([[0, 4]], np.uint8)
-    >>> derivi6.norm(a, b), derivi6.norm(a, b, "inf"), derivi6.norm(a, b, "l1", relative=True)
-    (5.0, 4.0, 1.75)
+    >>> derivi6.norm(a, b), derivi6.norm(a, b, "inf"), derivi6.norm(a, b, "l1")
+    (5.0, 4.0, 7.0)
     """
     kind = _NORM_KINDS.get(str(norm_type).lower())
     if kind is None:

@@ -66,5 +66,4 @@ def pyr_up(img, out=None):
     return _pyramid("Up", img, out)
 
 
-for _f in (pyr_down, pyr_up):
-    _f.__doc__ = _f.__doc__.replace("    {common}", _COMMON.strip("\n"))
+A.shared_docs((pyr_down, pyr_up), common=_COMMON)

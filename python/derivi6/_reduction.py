@@ -32,33 +32,31 @@ def reduce(function, op, arrays, mask, coi, results, masked_only=False):
         if other.channels != first.channels:
             raise ValueError(f"{names[0]} and {name} differ in channel count: "
                              f"{first.channels} and {other.channels}")
-    op_name = f"ruxi{op}_{first.suffix}"
-    if first.channels == 3:
-        if coi is None:
-            raise ValueError(f"{function} measures a 3-channel image in one "
-                             f"channel: give coi=1, 2 or 3")
-        coi = A.i32(coi, "coi")
-        if not 1 <= coi <= 3:
-            raise fail(BAD_COI, op_name + "_C3CR",
-                       f"coi must be 1, 2 or 3, got {coi}")
-        descriptor = "C3C"
-    elif coi is not None:
-        raise ValueError("coi applies to 3-channel images only")
-    else:
-        descriptor = "C1"
     if mask is None and masked_only:
         mask = np.ones(first.shape, U8)
     m = None
     if mask is not None:
         m = A.image(mask, "mask", (U8,), bools=True)
         A.same_size(first, m, names=(names[0], "mask"))
+    masked = "M" if m is not None else ""
+    if first.channels == 3:
+        if coi is None:
+            raise ValueError(f"{function} measures a 3-channel image in one "
+                             f"channel: give coi=1, 2 or 3")
+        coi = A.i32(coi, "coi")
+        name = f"ruxi{op}_{first.suffix}_C3C{masked}R"
+        if not 1 <= coi <= 3:
+            raise fail(BAD_COI, name, f"coi must be 1, 2 or 3, got {coi}")
+    elif coi is not None:
+        raise ValueError("coi applies to 3-channel images only")
+    else:
+        name = f"ruxi{op}_{first.suffix}_C1{masked}R"
     A.refuse_empty(first, function, names[0])
     args = [x for s in srcs for x in (s.ptr, s.step)]
     if m is not None:
         args += [m.ptr, m.step]
-        descriptor += "M"
     args.append(first.size)
     if first.channels == 3:
         args.append(coi)
     args += [ctypes.byref(r) for r in results]
-    call(f"{op_name}_{descriptor}R", *args)
+    call(name, *args)

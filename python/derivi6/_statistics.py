@@ -3,6 +3,7 @@
 
 import ctypes
 
+from . import _arrays as A
 from ._reduction import reduce
 
 _COMMON = """
@@ -44,5 +45,4 @@ def mean_std_dev(img, mask=None, coi=None):
     return m.value, s.value
 
 
-for _f in (mean, mean_std_dev):
-    _f.__doc__ = _f.__doc__.replace("    {common}", _COMMON.strip("\n"))
+A.shared_docs((mean, mean_std_dev), common=_COMMON)

@@ -144,6 +144,8 @@ def _local(x, fn, depth_y, depth_x, dtype, *, channels=None, scale=(1, 1),
     """fn applied to x chunk by chunk with an overlap of depth_y rows and
     depth_x columns. `channels` is the output's channel count when it
     differs from the input's (None: the input's layout)."""
+    if 0 in x.shape[:2]:  # no chunk to overlap; the result is empty too
+        return da.from_array(fn(np.empty(x.shape, x.dtype)))
     x = _layout(x, depth_y, depth_x, even)
     num, den = scale
     chunks, kwargs = _output_chunks(

@@ -133,6 +133,19 @@ def test_rejected_inputs(rng):
         dd.sobel(x, ksize=4)  # when the graph is built, not computed
 
 
+@pytest.mark.parametrize("shape", [(0, 6), (4, 0)])
+def test_empty_images_give_empty_results(shape):
+    img = np.zeros(shape, np.uint8)
+    x = da.from_array(img, chunks=2)
+    for whole, chunked in [(d6.sobel, dd.sobel), (d6.erode, dd.erode),
+                           (d6.pyr_up, dd.pyr_up), (d6.canny, dd.canny),
+                           (d6.min_eigen_val, dd.min_eigen_val)]:
+        args = (1, 2) if whole is d6.canny else ()
+        expected = whole(img, *args)
+        got = chunked(x, *args).compute(scheduler="threads")
+        assert got.shape == expected.shape and got.dtype == expected.dtype
+
+
 def test_min_max_loc_locations_are_row_col(rng):
     a = (_random(rng, np.uint8) % 50).astype(np.uint8)
     a[30, 2] = 255
