@@ -94,6 +94,10 @@ class Derivi6Error(Exception):
             text = f"{function} returned {self.status_name} ({self.status})"
         super().__init__(text)
 
+    def __reduce__(self):
+        # rebuilt from its parts, as when a dask worker sends it back
+        return type(self), (self.function, self.status, self.message)
+
 
 _STATUSES = [
     ("ruxStatusError", -2, "StatusError"),
@@ -116,9 +120,10 @@ ERROR, BAD_ARG, BAD_SIZE, OUT_OF_RANGE, BAD_COI = -2, -5, -6, -11, -52
 
 ERRORS = {}
 for _name, _code, _cls in _STATUSES:
-    ERRORS[_code] = type(_cls, (Derivi6Error,),
-                         {"status": _code, "status_name": _name,
-                          "__doc__": f"The library returned {_name} ({_code})."})
+    ERRORS[_code] = globals()[_cls] = type(
+        _cls, (Derivi6Error,),
+        {"status": _code, "status_name": _name,
+         "__doc__": f"The library returned {_name} ({_code})."})
 
 
 def fail(status, function, message):

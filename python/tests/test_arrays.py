@@ -3,6 +3,8 @@
 checks before any call, and statuses raised as exceptions named after them
 with messages in the caller's words."""
 
+import pickle
+
 import numpy as np
 import pytest
 
@@ -131,6 +133,15 @@ def test_refused_arguments_raise_the_status_in_the_callers_words(call, error, st
     assert isinstance(info.value, derivi6.Derivi6Error)
     assert info.value.status_name == status and status in str(info.value)
     assert info.value.function in str(info.value)
+
+
+def test_status_exceptions_survive_pickling():
+    """A dask worker sends exceptions back to the client pickled."""
+    with pytest.raises(derivi6.BadSizeError) as info:
+        derivi6.laplace(u8, 4)
+    again = pickle.loads(pickle.dumps(info.value))
+    assert type(again) is derivi6.BadSizeError and str(again) == str(info.value)
+    assert (again.status, again.function) == (-6, "ruxiLaplaceInitAlloc")
 
 
 def test_a_failing_call_raises_the_exception_of_its_status(monkeypatch):

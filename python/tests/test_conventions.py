@@ -134,12 +134,24 @@ CASES = [
 IDS = [c.name for c in CASES]
 
 
-def _strided(a):
-    """A view of `a` with every stride doubled, channels included."""
-    big = np.zeros(tuple(2 * n for n in a.shape), a.dtype)
+def _strided(a, guard=0x5A):
+    """A view of `a` with every stride doubled, channels included; the
+    elements in between hold `guard` bytes."""
+    return _strided_with_buffer(a, guard)[0]
+
+
+def _strided_with_buffer(a, guard=0x5A):
+    big = np.empty(tuple(2 * n for n in a.shape), a.dtype)
+    big.view(np.uint8)[...] = guard
     view = big[tuple(slice(None, None, 2) for _ in a.shape)]
     view[...] = a
-    return view
+    return view, big
+
+
+def _guard_intact(view, big, guard=0x5A):
+    between = np.ones(big.shape, bool)
+    between[tuple(slice(None, None, 2) for _ in big.shape)] = False
+    return bool((big[between].view(np.uint8) == guard).all())
 
 
 LAYOUTS = {
@@ -176,6 +188,17 @@ def test_any_memory_order_gives_the_c_ordered_result(rng, case, layout):
         assert got is arrays[case.inplace]
 
 
+@pytest.mark.parametrize("case", [c for c in CASES if c.inplace is not None],
+                         ids=[c.name for c in CASES if c.inplace is not None])
+def test_in_place_updates_of_strided_arrays_keep_to_their_elements(rng, case):
+    inputs = _inputs(rng)
+    arrays = [inputs[n].copy() for n in case.args]
+    expected = case.call([a.copy() for a in arrays])
+    arrays[case.inplace], buffer = _strided_with_buffer(arrays[case.inplace])
+    _same(np.ascontiguousarray(case.call(arrays)), expected)
+    assert _guard_intact(arrays[case.inplace], buffer)
+
+
 OUT_CASES = [c for c in CASES if c.out]
 
 
@@ -190,10 +213,13 @@ def test_out_is_exactly_the_results_shape_and_dtype(rng, case):
                            f"has shape {want.shape} and dtype {want.dtype}"))
         with pytest.raises(ValueError, match=words):
             case.call(arrays, out=bad)
-    for layout in ("fortran", "strided"):
-        out = LAYOUTS[layout](np.full(want.shape, 77, want.dtype))
-        assert case.call(arrays, out=out) is out
-        _same(np.ascontiguousarray(out), want)
+    out = np.asfortranarray(np.full(want.shape, 77, want.dtype))
+    assert case.call(arrays, out=out) is out
+    _same(np.ascontiguousarray(out), want)
+    out, buffer = _strided_with_buffer(np.full(want.shape, 77, want.dtype))
+    assert case.call(arrays, out=out) is out
+    _same(np.ascontiguousarray(out), want)
+    assert _guard_intact(out, buffer)  # written back into its own elements only
 
 
 @pytest.mark.parametrize("axis", [0, 1])
