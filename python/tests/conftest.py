@@ -1,6 +1,12 @@
 # SPDX-License-Identifier: BSD-3-Clause
+import pathlib
+import sys
+
 import numpy as np
 import pytest
+
+# The package of this tree, whatever directory pytest runs from.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
 
 
 @pytest.fixture
