@@ -238,12 +238,12 @@ def _morph(op, img, shape, size, anchor):
 
 
 def erode(img, shape="rect", size=(3, 3), anchor=None):
-    """Chunked derivi6.erode."""
+    """Chunked derivi6.erode; size is (rows, cols), anchor (row, col)."""
     return _morph("erode", img, shape, size, anchor)
 
 
 def dilate(img, shape="rect", size=(3, 3), anchor=None):
-    """Chunked derivi6.dilate."""
+    """Chunked derivi6.dilate; size is (rows, cols), anchor (row, col)."""
     return _morph("dilate", img, shape, size, anchor)
 
 
