@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Sobel, erosion and PyrDown of an 8192 x 8192 uint8 image through
 derivi6.dask on a local cluster of 1 and then 2 single-threaded worker
 processes; prints the best of a few runs and the speed-up.

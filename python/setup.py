@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Ships the library inside the package: the one DERIVI6_LIBRARY names, else
 the one built in this tree (build/src). Without either, the installed package
 finds the library on the system loader path."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Loading the shared library, the C types of its ABI and the table of
 exported signatures.
 
@@ -73,17 +74,29 @@ lib = _load()
 # Statuses.
 
 class Derivi6Error(Exception):
-    """A library call returned a failing status. `status` holds the code,
-    `function` the exported name that returned it."""
+    """A failing library status. `status` holds the code, `status_name` its
+    name and `function` the exported function concerned. Raised when a call
+    fails, and also before the call when the package finds an argument the
+    library would refuse; the message then says what was wrong in the
+    caller's own parameters and ends with the function and status."""
 
     status = None
     status_name = None
 
-    def __init__(self, function, status=None):
+    def __init__(self, function, status=None, message=None):
         if status is not None:
             self.status = status
         self.function = function
-        super().__init__(f"{function} returned {self.status_name} ({self.status})")
+        self.message = message
+        if message:
+            text = f"{message} ({function}: {self.status_name} {self.status})"
+        else:
+            text = f"{function} returned {self.status_name} ({self.status})"
+        super().__init__(text)
+
+    def __reduce__(self):
+        # rebuilt from its parts, as when a dask worker sends it back
+        return type(self), (self.function, self.status, self.message)
 
 
 _STATUSES = [
@@ -103,12 +116,20 @@ _STATUSES = [
 
 STATUS_OK = 0
 STATUS_NO_OPERATION = 1
+ERROR, BAD_ARG, BAD_SIZE, OUT_OF_RANGE, BAD_COI = -2, -5, -6, -11, -52
 
 ERRORS = {}
 for _name, _code, _cls in _STATUSES:
-    ERRORS[_code] = type(_cls, (Derivi6Error,),
-                         {"status": _code, "status_name": _name,
-                          "__doc__": f"The library returned {_name} ({_code})."})
+    ERRORS[_code] = globals()[_cls] = type(
+        _cls, (Derivi6Error,),
+        {"status": _code, "status_name": _name,
+         "__doc__": f"The library returned {_name} ({_code})."})
+
+
+def fail(status, function, message):
+    """The exception of `status` with a message in the caller's words, for
+    an argument the package refuses on the library's behalf."""
+    return ERRORS[status](function, status, message)
 
 
 def check(function, status):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Feeding a strip-driven state (morphology, linear filters) with row blocks.
 
 The library produces output rows as soon as the rows under the kernel are
@@ -12,16 +13,25 @@ import ctypes
 import numpy as np
 
 from . import _arrays as A
-from ._native import STATUS_NO_OPERATION, call
+from ._native import BAD_SIZE, STATUS_NO_OPERATION, Size, call, fail
 
 STRIP_WHOLE, STRIP_FIRST, STRIP_LAST, STRIP_MIDDLE = 0, 1, 2, 4
+
+
+def stream_width(width, init):
+    width = A.i32(width, "width")
+    if width < 1:
+        raise fail(BAD_SIZE, init, f"width must be at least 1, got {width}")
+    return width
 
 
 class StripStream:
     """push(rows) hands over the next block of source rows and returns the
     output rows that are complete; finish(rows=None) hands over the last
     block and returns the rest. The outputs of one image together have as
-    many rows as its source; the stream then serves the next image."""
+    many rows as its source; the stream then serves the next image. Row
+    blocks may have any memory order; close() (or a with block) releases
+    the library state."""
 
     def __init__(self, function, width, dtype, channels, out_dtype, trailing,
                  free, state):
@@ -41,41 +51,41 @@ class StripStream:
         if not self._started:
             held = sum(p.shape[0] for p in self._pending)
             if held + src.height < self._trailing + 2:
-                self._pending.append(np.array(rows))
+                self._pending.append(np.array(src.array))
                 return self._empty()
-            whole = self._joined(rows)
+            whole = self._joined(src.array)
             self._pending = [np.array(whole[-1:])]
             self._started = True
             first = self._rows(whole[:-1])
             return self._strip(first, STRIP_FIRST, first.height - self._trailing)
         out = [self._strip(self._rows(p), STRIP_MIDDLE, p.shape[0])
                for p in self._pending]
-        self._pending = [np.array(rows[-1:])]
+        self._pending = [np.array(src.array[-1:])]
         if src.height > 1:
-            out.append(self._strip(self._rows(rows[:-1]), STRIP_MIDDLE,
+            out.append(self._strip(self._rows(src.array[:-1]), STRIP_MIDDLE,
                                    src.height - 1))
         return np.concatenate(out)
 
     def finish(self, rows=None):
-        if rows is not None and self._rows(rows).height == 0:
-            rows = None
+        src = None if rows is None else self._rows(rows)
+        if src is not None and src.height == 0:
+            src = None
         if not self._started:
-            whole = self._joined(rows)
+            whole = self._joined(None if src is None else src.array)
             self._pending = []
             if whole is None:
                 return self._empty()
-            src = self._rows(whole)
-            return self._strip(src, STRIP_WHOLE, src.height)
+            whole = self._rows(whole)
+            return self._strip(whole, STRIP_WHOLE, whole.height)
         self._started = False
         out = []
-        if rows is None:
+        if src is None:
             last, = self._pending
+            src = self._rows(last)
         else:
             out = [self._strip(self._rows(p), STRIP_MIDDLE, p.shape[0])
                    for p in self._pending]
-            last = rows
         self._pending = []
-        src = self._rows(last)
         out.append(self._strip(src, STRIP_LAST, src.height + self._trailing))
         return np.concatenate(out)
 
@@ -111,20 +121,18 @@ class StripStream:
         return blocks[0] if len(blocks) == 1 else np.concatenate(blocks)
 
     def _empty(self, rows=0):
-        return A.empty_like_image(rows, self.width, self.channels,
-                                  self.out_dtype)
+        channels = (self.channels,) if self.channels > 1 else ()
+        return np.empty((rows, self.width) + channels, self.out_dtype)
 
-    def _strip(self, src, mode, out_rows, out=None):
-        """One strip call; returns the destination rows it wrote."""
+    def _strip(self, src, mode, out_rows, dst=None):
+        """One strip call into `dst` (an Image of at least `out_rows` rows,
+        by default a new one); returns the destination rows it wrote."""
         if not self._state:
             raise ValueError("the stream is closed")
-        if out is None:
-            out = self._empty(max(out_rows, 1))
-        dst = A.output(out, "out", out.shape[0], self.width, self.channels,
-                       self.out_dtype)
-        if dst.height < out_rows:
-            raise ValueError(f"out has {dst.height} rows; {out_rows} needed")
-        roi = A.size(src.width, src.height)
+        if dst is None:
+            dst = A.output(None, "out", self._empty(max(out_rows, 1)).shape,
+                           self.out_dtype)
+        roi = Size(src.width, src.height)
         status = call(self._function, src.ptr, src.step, dst.ptr, dst.step,
                       ctypes.byref(roi), self._state, mode)
-        return out[:0 if status == STATUS_NO_OPERATION else roi.height]
+        return dst.array[:0 if status == STATUS_NO_OPERATION else roi.height]

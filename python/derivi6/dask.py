@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """derivi6 on chunked dask arrays: images larger than one call's memory, on
 threads or on a cluster, with results equal bit for bit to the whole-image
 call.
@@ -35,6 +36,8 @@ images are accumulated by the library in double precision in a fixed order
 that chunk-wise partial sums cannot reproduce; the float32 members offered
 are therefore those that need no sum: `min_max_loc` and the infinity norms.
 
+Points, anchors and sizes are (row, col) and (rows, cols), as in derivi6.
+
 The library calls go through ctypes, which releases the GIL for the length
 of each call, so chunks run in parallel on the threaded scheduler as well as
 on worker processes.
@@ -46,7 +49,7 @@ import dask
 import dask.array as da
 import numpy as np
 
-from . import _features, _filters, _geometry, _morphology
+from . import _distance_fill, _features, _filters, _morphology, _pyramids
 
 U8, S8, F32 = np.dtype(np.uint8), np.dtype(np.int8), np.dtype(np.float32)
 S16 = np.dtype(np.int16)
@@ -141,6 +144,8 @@ def _local(x, fn, depth_y, depth_x, dtype, *, channels=None, scale=(1, 1),
     """fn applied to x chunk by chunk with an overlap of depth_y rows and
     depth_x columns. `channels` is the output's channel count when it
     differs from the input's (None: the input's layout)."""
+    if 0 in x.shape[:2]:  # no chunk to overlap; the result is empty too
+        return da.from_array(fn(np.empty(x.shape, x.dtype)))
     x = _layout(x, depth_y, depth_x, even)
     num, den = scale
     chunks, kwargs = _output_chunks(
@@ -176,7 +181,8 @@ def _filter_dtype(x, name):
 def sobel(img, dx=1, dy=0, ksize=3, *, y_flip=False):
     """Chunked derivi6.sobel."""
     x = _image(img)
-    r = int(ksize) // 2
+    _filters._params("sobel", ksize, dx, dy)
+    r = ksize // 2
     fn = functools.partial(_filters.sobel, dx=dx, dy=dy, ksize=ksize,
                            y_flip=y_flip)
     return _local(x, fn, r, r, _filter_dtype(x, "sobel"))
@@ -185,7 +191,8 @@ def sobel(img, dx=1, dy=0, ksize=3, *, y_flip=False):
 def laplace(img, ksize=3):
     """Chunked derivi6.laplace."""
     x = _image(img)
-    r = int(ksize) // 2
+    _filters._params("laplace", ksize, 1, 0)
+    r = ksize // 2
     fn = functools.partial(_filters.laplace, ksize=ksize)
     return _local(x, fn, r, r, _filter_dtype(x, "laplace"))
 
@@ -194,7 +201,8 @@ def box_sum(img, ksize=3):
     """Chunked derivi6.box_sum. float32 images are summed whole (see the
     module notes); 8-bit sums are exact integers and run chunked."""
     x = _image(img)
-    r = int(ksize) // 2
+    _filters._params("box_sum", ksize, 1, 0)
+    r = ksize // 2
     fn = functools.partial(_filters.box_sum, ksize=ksize)
     dtype = _filter_dtype(x, "box_sum")
     if x.dtype == F32:
@@ -230,12 +238,12 @@ def _morph(op, img, shape, size, anchor):
 
 
 def erode(img, shape="rect", size=(3, 3), anchor=None):
-    """Chunked derivi6.erode."""
+    """Chunked derivi6.erode; size is (rows, cols), anchor (row, col)."""
     return _morph("erode", img, shape, size, anchor)
 
 
 def dilate(img, shape="rect", size=(3, 3), anchor=None):
-    """Chunked derivi6.dilate."""
+    """Chunked derivi6.dilate; size is (rows, cols), anchor (row, col)."""
     return _morph("dilate", img, shape, size, anchor)
 
 
@@ -288,7 +296,7 @@ def pyr_down(img):
     if x.shape[0] % 2 or x.shape[1] % 2:
         raise ValueError(f"pyr_down needs an even width and height, not "
                          f"{x.shape[1]} x {x.shape[0]}")
-    return _local(x, _geometry.pyr_down, 2, 2, x.dtype, scale=(1, 2),
+    return _local(x, _pyramids.pyr_down, 2, 2, x.dtype, scale=(1, 2),
                   even=True)
 
 
@@ -296,7 +304,7 @@ def pyr_up(img):
     """Chunked derivi6.pyr_up: overlap 1; output chunk i is twice input
     chunk i."""
     x = _image(img)
-    return _local(x, _geometry.pyr_up, 1, 1, x.dtype, scale=(2, 1))
+    return _local(x, _pyramids.pyr_up, 1, 1, x.dtype, scale=(2, 1))
 
 
 def distance_transform(img, metric="euclidean", mask_size=3, *, costs=None):
@@ -304,7 +312,7 @@ def distance_transform(img, metric="euclidean", mask_size=3, *, costs=None):
     nearest zero pixel may lie anywhere in the image. The result comes back
     in the input's chunks."""
     x = _image(img)
-    fn = functools.partial(_geometry.distance_transform, metric=metric,
+    fn = functools.partial(_distance_fill.distance_transform, metric=metric,
                            mask_size=mask_size, costs=costs)
     return _whole_image(x, fn, F32)
 
@@ -342,11 +350,16 @@ def _reduction_inputs(name, arrays, mask, coi, dtypes):
     if coi is not None and coi not in (1, 2, 3):
         raise ValueError(f"coi must be 1, 2 or 3, not {coi!r}")
     xs = [x.rechunk(first.chunks) for x in xs]
+    if 0 in first.shape[:2]:
+        raise ValueError(f"{name} needs at least one pixel; the image is "
+                         f"empty (shape {first.shape})")
     if mask is not None:
         mask = da.asarray(mask)
+        if mask.dtype == bool:
+            mask = mask.astype(U8)
         if mask.shape != first.shape[:2] or mask.dtype != U8:
-            raise ValueError("mask must be a uint8 H x W image of the "
-                             "image's size")
+            raise ValueError("mask must be a uint8 or bool H x W image of "
+                             "the image's size")
         mask = mask.rechunk(first.chunks[:2])
     return xs, mask, (0 if coi is None else coi - 1)
 
@@ -442,13 +455,13 @@ def _finish_extremes(parts, width):
         return 0.0, 0.0, (0, 0), (0, 0)
     _, lo_at, lo = min(lows)
     _, hi_at, hi = min(highs)
-    return lo, hi, (lo_at % width, lo_at // width), (hi_at % width,
-                                                     hi_at // width)
+    return lo, hi, divmod(lo_at, width), divmod(hi_at, width)
 
 
 def min_max_loc(img, mask=None, coi=None):
-    """Delayed derivi6.min_max_loc: (min, max, min_loc, max_loc), each
-    location the first in row-major order across all chunks."""
+    """Delayed derivi6.min_max_loc: (min, max, (row, col) of min,
+    (row, col) of max), each location the first in row-major order across
+    all chunks."""
     (x,), mask, channel = _reduction_inputs("min_max_loc", [img], mask, coi,
                                             (U8, S8, F32))
     width = x.shape[1]

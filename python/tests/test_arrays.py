@@ -1,5 +1,9 @@
-"""Passing arrays to the library: no copies, the checks before any call, and
-statuses raised as exceptions named after them."""
+# SPDX-License-Identifier: BSD-3-Clause
+"""Passing arrays to the library: no copies of row-contiguous arrays, the
+checks before any call, and statuses raised as exceptions named after them
+with messages in the caller's words."""
+
+import pickle
 
 import numpy as np
 import pytest
@@ -59,69 +63,91 @@ def _unaligned_f32(h, w):
     return np.ndarray((h, w), np.float32, raw, 0, (4 * w + 2, 4))
 
 
+def test_misaligned_float_rows_go_through_a_copy():
+    img = _unaligned_f32(3, 5)
+    img[...] = np.arange(15, dtype=np.float32).reshape(3, 5)
+    np.testing.assert_array_equal(derivi6.absdiff(img, 1.0), np.abs(img - 1))
+
+
 u8 = np.zeros((4, 6), np.uint8)
 
 
-@pytest.mark.parametrize("call, error", [
-    # dtype and type: TypeError
-    (lambda: derivi6.absdiff(u8.astype(np.int16), 1), TypeError),
-    (lambda: derivi6.absdiff(u8.tolist(), 1), TypeError),
-    (lambda: derivi6.absdiff(u8, u8.astype(np.float32)), TypeError),
-    (lambda: derivi6.erode(u8.astype(np.int8)), TypeError),
-    (lambda: derivi6.flood_fill(u8.copy(), (0, 0), 1.5), TypeError),
-    # layout and shape: ValueError
-    (lambda: derivi6.absdiff(np.zeros((4, 12), np.uint8)[:, ::2], 1), ValueError),
-    (lambda: derivi6.absdiff(u8[::-1], 1), ValueError),
-    (lambda: derivi6.absdiff(np.zeros((2, 4, 6), np.uint8), 1), ValueError),
-    (lambda: derivi6.absdiff(u8, u8[:3]), ValueError),
-    (lambda: derivi6.erode(np.zeros((4, 6, 2), np.uint8)), ValueError),
-    (lambda: derivi6.split(np.zeros((4, 6, 6), np.uint8)[..., ::2]), ValueError),
-    (lambda: derivi6.extract_channel(np.zeros((4, 6, 3), np.float32), 3), ValueError),
-    (lambda: derivi6.flood_fill(np.zeros((4, 6), np.uint8)[:, :], (0, 2**32), 1), ValueError),
-    (lambda: derivi6.absdiff(u8, 1, out=np.zeros((4, 7), np.uint8)), ValueError),
-    (lambda: derivi6.fast_arctan(np.zeros(8, np.float32)[::2], np.zeros(4, np.float32)), ValueError),
-    (lambda: derivi6.merge([u8, u8, np.zeros((4, 8), np.uint8)[:, :6]]), ValueError),
+@pytest.mark.parametrize("call, error, words", [
+    # dtype and type: TypeError naming the accepted dtypes and the astype
+    (lambda: derivi6.absdiff(u8.astype(np.int16), 1), TypeError,
+     r"src1 has dtype int16; accepted: uint8 or float32.*src1.astype\(np.float32\)"),
+    (lambda: derivi6.absdiff(u8.tolist(), 1), TypeError, "numpy.ndarray, not list"),
+    (lambda: derivi6.absdiff(u8, u8.astype(np.float32)), TypeError, "differ in dtype"),
+    (lambda: derivi6.erode(u8.astype(np.int8)), TypeError, r"img.astype\(np.float32\)"),
+    (lambda: derivi6.erode(u8.astype(bool)), TypeError, r"img.astype\(np.uint8\)"),
+    (lambda: derivi6.canny_derivatives(u8, u8, 1, 2), TypeError, r"dx.astype\(np.int16\)"),
+    (lambda: derivi6.flood_fill(u8.copy(), (0, 0), 1.5), TypeError, "value must be an integer"),
+    # shapes: ValueError
+    (lambda: derivi6.absdiff(np.zeros((2, 4, 6), np.uint8), 1), ValueError, r"6 channel\(s\).*expected 1"),
+    (lambda: derivi6.absdiff(np.zeros(6, np.uint8), 1), ValueError, "not 1-D"),
+    (lambda: derivi6.absdiff(u8, u8[:3]), ValueError, r"\(4, 6\) and \(3, 6\)"),
+    (lambda: derivi6.erode(np.zeros((4, 6, 2), np.uint8)), ValueError, "1 or 3 or 4"),
+    (lambda: derivi6.extract_channel(np.zeros((4, 6, 3), np.float32), 3), ValueError,
+     "channel must be 0..2"),
+    (lambda: derivi6.flood_fill(u8.copy(), (0, 2**32), 1), ValueError, "32-bit"),
+    (lambda: derivi6.merge([u8, u8, u8[:3]]), ValueError, "differ in size"),
 ])
-def test_bad_arguments_raise_before_any_call(call, error, monkeypatch):
+def test_bad_arguments_raise_before_any_call(call, error, words, monkeypatch):
     def no_call(name):
         raise AssertionError(f"{name} was called")
     monkeypatch.setattr(_native, "function", no_call)
-    with pytest.raises(error):
+    with pytest.raises(error, match=words):
         call()
 
 
-def test_read_only_output_is_refused():
+def test_read_only_arrays_are_not_written():
     img = np.zeros((3, 3), np.uint8)
     img.flags.writeable = False
-    with pytest.raises(ValueError, match="read-only"):
+    with pytest.raises(ValueError, match="img is read-only"):
         derivi6.flood_fill(img, (0, 0), 1)
+    with pytest.raises(ValueError, match="out is read-only"):
+        derivi6.erode(np.zeros((3, 3), np.uint8), out=img)
 
 
-@pytest.mark.parametrize("call, error, status", [
-    (lambda: derivi6.absdiff(np.zeros((0, 5), np.uint8), 3),
-     derivi6.BadSizeError, "ruxStatusBadSize"),
-    (lambda: derivi6.absdiff(_unaligned_f32(3, 5), 1.0),
-     derivi6.StepNotAlignedError, "ruxStatusStepNotAligned"),
-    (lambda: derivi6.flood_fill(np.zeros((4, 4), np.uint8), (4, 0), 1),
-     derivi6.OutOfRangeError, "ruxStatusOutOfRange"),
+@pytest.mark.parametrize("call, error, status, words", [
+    (lambda: derivi6.sobel(np.zeros((4, 4), np.uint8), ksize=4),
+     derivi6.BadSizeError, "ruxStatusBadSize", "ksize must be 3, 5 or 7, got 4"),
+    (lambda: derivi6.flood_fill(np.zeros((4, 4), np.uint8), (0, 4), 1),
+     derivi6.OutOfRangeError, "ruxStatusOutOfRange", r"seed \(0, 4\) is outside"),
     (lambda: derivi6.flood_fill(np.zeros((4, 4), np.uint8), (0, 0), 256),
-     derivi6.BadArgError, "ruxStatusBadArg"),
-    (lambda: derivi6.erode(np.zeros((4, 4), np.uint8), anchor=(-1, 0)),
-     derivi6.OutOfRangeError, "ruxStatusOutOfRange"),
+     derivi6.BadArgError, "ruxStatusBadArg", "value must be 0..255"),
+    (lambda: derivi6.erode(np.zeros((4, 4), np.uint8), anchor=(0, -1)),
+     derivi6.OutOfRangeError, "ruxStatusOutOfRange", r"anchor \(0, -1\) is outside"),
     (lambda: derivi6.pyr_down(np.zeros((4, 5), np.uint8)),
-     derivi6.BadSizeError, "ruxStatusBadSize"),
-    (lambda: derivi6.match_template(np.zeros((4, 4), np.uint8),
-                                    np.zeros((5, 2), np.uint8)),
-     derivi6.BadSizeError, "ruxStatusBadSize"),
+     derivi6.BadSizeError, "ruxStatusBadSize", r"even number of rows and columns, got \(4, 5\)"),
+    (lambda: derivi6.match_template(np.zeros((4, 4), np.uint8), np.zeros((5, 2), np.uint8)),
+     derivi6.BadSizeError, "ruxStatusBadSize", "no larger than img"),
     (lambda: derivi6.sample_line(np.zeros((4, 4), np.uint8), (0, 0), (4, 4)),
-     derivi6.StatusError, "ruxStatusError"),
-    (lambda: derivi6.update_motion_history(np.zeros((2, 2), np.uint8),
-                                           np.zeros((2, 2), np.float32), 1.0, -1.0),
-     derivi6.OutOfRangeError, "ruxStatusOutOfRange"),
+     derivi6.StatusError, "ruxStatusError", r"pt2 \(4, 4\) is outside"),
+    (lambda: derivi6.mean(np.zeros((3, 3, 3), np.uint8), coi=0),
+     derivi6.BadCoiError, "ruxStatusBadCoi", "coi must be 1, 2 or 3, got 0"),
 ])
-def test_failing_status_raises_its_exception(call, error, status):
-    with pytest.raises(error, match=status) as info:
+def test_refused_arguments_raise_the_status_in_the_callers_words(call, error, status, words):
+    with pytest.raises(error, match=words) as info:
         call()
     assert isinstance(info.value, derivi6.Derivi6Error)
-    assert info.value.status_name == status
-    assert "ruxi" in str(info.value)  # the message names the function too
+    assert info.value.status_name == status and status in str(info.value)
+    assert info.value.function in str(info.value)
+
+
+def test_status_exceptions_survive_pickling():
+    """A dask worker sends exceptions back to the client pickled."""
+    with pytest.raises(derivi6.BadSizeError) as info:
+        derivi6.laplace(u8, 4)
+    again = pickle.loads(pickle.dumps(info.value))
+    assert type(again) is derivi6.BadSizeError and str(again) == str(info.value)
+    assert (again.status, again.function) == (-6, "ruxiLaplaceInitAlloc")
+
+
+def test_a_failing_call_raises_the_exception_of_its_status(monkeypatch):
+    name = "ruxiAbsDiffC_8u_C1R"
+    monkeypatch.setitem(_native.functions, name, lambda *args: -9)
+    with pytest.raises(derivi6.NoMemoryError,
+                       match=r"ruxiAbsDiffC_8u_C1R returned ruxStatusNoMemory \(-9\)") as info:
+        derivi6.absdiff(u8, 1)
+    assert info.value.status == -9 and info.value.function == name

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """derivi6.dask: every chunked operation equals the whole-image call, with
 uneven chunks (some narrower than an operation's radius), on threads and on
 a two-process local cluster."""
@@ -10,6 +11,7 @@ import pytest
 da = pytest.importorskip("dask.array")
 import dask  # noqa: E402
 
+import derivi6  # noqa: E402
 import derivi6 as d6  # noqa: E402
 import derivi6.dask as dd  # noqa: E402
 
@@ -56,15 +58,15 @@ LOCAL = [
      lambda a: dd.sobel3x3(a, "dxdy", flip=True), (np.uint8,), 1),
     ("scharr dy", lambda a: d6.scharr(a, "dy", shift=1),
      lambda a: dd.scharr(a, "dy", shift=1), (np.uint8, np.float32), 1),
-    ("erode rect 5x3 @0,2", lambda a: d6.erode(a, "rect", (5, 3), (0, 2)),
-     lambda a: dd.erode(a, "rect", (5, 3), (0, 2)), (np.uint8, np.float32),
+    ("erode rect 3x5 @2,0", lambda a: d6.erode(a, "rect", (3, 5), (2, 0)),
+     lambda a: dd.erode(a, "rect", (3, 5), (2, 0)), (np.uint8, np.float32),
      1),
     ("dilate cross 7x7", lambda a: d6.dilate(a, "cross", (7, 7)),
      lambda a: dd.dilate(a, "cross", (7, 7)), (np.uint8,), 3),
     ("erode ellipse 5x5", lambda a: d6.erode(a, "ellipse", (5, 5)),
      lambda a: dd.erode(a, "ellipse", (5, 5)), (np.uint8,), 4),
-    ("dilate mask", lambda a: d6.dilate(a, MASK, anchor=(3, 0)),
-     lambda a: dd.dilate(a, MASK, anchor=(3, 0)), (np.float32,), 1),
+    ("dilate mask", lambda a: d6.dilate(a, MASK, anchor=(0, 3)),
+     lambda a: dd.dilate(a, MASK, anchor=(0, 3)), (np.float32,), 1),
     ("min_eigen_val 3 3", lambda a: d6.min_eigen_val(a),
      lambda a: dd.min_eigen_val(a), (np.uint8, np.int8, np.float32), 1),
     ("min_eigen_val 5 7", lambda a: d6.min_eigen_val(a, 5, 7),
@@ -125,6 +127,30 @@ def test_rejected_inputs(rng):
         dd.mean(x.astype(np.float32))
     with pytest.raises(ValueError):
         dd.mean(_chunked(_random(rng, np.uint8, 3)))  # no coi
+    with pytest.raises(ValueError, match="min_max_loc needs at least one pixel"):
+        dd.min_max_loc(x[:0])
+    with pytest.raises(derivi6.BadSizeError, match="ksize must be 3, 5 or 7, got 4"):
+        dd.sobel(x, ksize=4)  # when the graph is built, not computed
+
+
+@pytest.mark.parametrize("shape", [(0, 6), (4, 0)])
+def test_empty_images_give_empty_results(shape):
+    img = np.zeros(shape, np.uint8)
+    x = da.from_array(img, chunks=2)
+    for whole, chunked in [(d6.sobel, dd.sobel), (d6.erode, dd.erode),
+                           (d6.pyr_up, dd.pyr_up), (d6.canny, dd.canny),
+                           (d6.min_eigen_val, dd.min_eigen_val)]:
+        args = (1, 2) if whole is d6.canny else ()
+        expected = whole(img, *args)
+        got = chunked(x, *args).compute(scheduler="threads")
+        assert got.shape == expected.shape and got.dtype == expected.dtype
+
+
+def test_min_max_loc_locations_are_row_col(rng):
+    a = (_random(rng, np.uint8) % 50).astype(np.uint8)
+    a[30, 2] = 255
+    lo, hi, at_lo, at_hi = dd.min_max_loc(_chunked(a)).compute()
+    assert at_hi == (30, 2) and a[at_lo] == lo
 
 
 # Reductions: values of a small range repeat, so the extremes occur in many

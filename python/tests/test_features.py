@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Canny edges and corner eigenvalues against NumPy and SciPy."""
 
 import numpy as np
@@ -50,8 +51,11 @@ def test_canny_of_an_image_outlines_a_square():
     assert (ys.min(), ys.max(), xs.min(), xs.max()) in [(4, 15, 4, 15), (4, 14, 4, 14),
                                                         (5, 15, 5, 15), (5, 14, 5, 14)]
     assert not edges[8:12, 8:12].any()
-    with pytest.raises(derivi6.BadArgError, match="ruxStatusBadArg"):
+    with pytest.raises(derivi6.BadArgError,
+                       match="high at least low, got low=10, high=5.*ruxStatusBadArg"):
         derivi6.canny(img, 10, 5)
+    with pytest.raises(derivi6.BadSizeError, match="aperture must be 3, 5 or 7, got 4"):
+        derivi6.min_eigen_val(img, aperture=4)
 
 
 def covariance(img, aperture, block):

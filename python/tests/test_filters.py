@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Sobel, Laplace and box sums, whole and streamed, and the fixed 3x3
 kernels, against SciPy correlations with replicated borders."""
 
@@ -104,15 +105,46 @@ def test_scharr(rng, dtype, derivative, shift):
     check(derivi6.scharr(img, derivative, shift=shift), expected)
 
 
-@pytest.mark.parametrize("call, error", [
-    (lambda: derivi6.sobel(np.zeros((5, 5), np.uint8), ksize=4), derivi6.BadSizeError),
-    (lambda: derivi6.scharr(np.zeros((5, 5), np.uint8), shift=-1), derivi6.BadArgError),
-    (lambda: derivi6.sobel3x3(np.zeros((5, 5), np.uint8), "dx", flip=True), ValueError),
-    (lambda: derivi6.sobel(np.zeros((5, 5), np.int16)), TypeError),
+@pytest.mark.parametrize("call, error, words", [
+    (lambda img: derivi6.sobel(img, ksize=4), derivi6.BadSizeError,
+     "ksize must be 3, 5 or 7, got 4"),
+    (lambda img: derivi6.sobel(img, dx=3), derivi6.BadSizeError,
+     "dx must be 0..2 for ksize 3, got 3"),
+    (lambda img: derivi6.laplace(img, 9), derivi6.BadSizeError, "ksize must be 3, 5 or 7"),
+    (lambda img: derivi6.FilterStream("box_sum", 0), derivi6.BadSizeError,
+     "width must be at least 1, got 0"),
+    (lambda img: derivi6.scharr(img, shift=-1), derivi6.BadArgError,
+     "shift must be at least 0, got -1"),
+    (lambda img: derivi6.sobel3x3(img[:1]), derivi6.BadSizeError,
+     "img needs at least 2 rows, got 1"),
+    (lambda img: derivi6.sobel3x3(img, "dx", flip=True), ValueError, "dx has no flip"),
+    (lambda img: derivi6.sobel(img.astype(np.int16)), TypeError,
+     r"uint8 or int8 or float32.*img.astype\(np.float32\)"),
+    (lambda img: derivi6.sobel3x3(img.astype(np.float32), "d2x"), TypeError,
+     r"accepted: uint8 or int8"),
 ])
-def test_filter_errors(call, error):
-    with pytest.raises(error):
-        call()
+def test_filter_errors_name_the_callers_arguments(call, error, words):
+    with pytest.raises(error, match=words):
+        call(np.zeros((5, 5), np.uint8))
+
+
+def test_aperture_7_saturates_8_bit_results():
+    spot = np.zeros((9, 9), np.uint8)
+    spot[4, 4] = 255
+    assert derivi6.laplace(spot, 7)[4, 4] == -32768   # -160 x 255
+    edge = np.zeros((9, 9), np.uint8)
+    edge[:, 5:] = 255
+    assert derivi6.sobel(edge, 1, 0, 7).max() == 32767
+    assert derivi6.sobel(edge, 1, 0, 5).max() == 255 * 3 * 16  # exact
+
+
+def test_padded_rows_reach_the_second_derivative_kernel(rng):
+    """The 8u d2x member wants a destination step of at least the source's;
+    a source with long rows goes through a copy instead of failing."""
+    img = sample(rng, np.uint8)
+    wide = np.zeros((15, 64), np.uint8)
+    wide[:, :19] = img
+    check(derivi6.sobel3x3(wide[:, :19], "d2x"), filtered(img, sobel_2d(3, 2, 0)))
 
 
 def test_fixed_kernels_refuse_an_overlapping_output():

@@ -1,4 +1,7 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Template matching and block kernels against NumPy."""
+
+import re
 
 import numpy as np
 import pytest
@@ -42,10 +45,18 @@ def test_every_measure_matches_reference(rng, method, dtype):
     np.testing.assert_allclose(got, reference(img, tpl, method), rtol=2e-6, atol=1e-3)
 
 
-def test_coeff_normed_finds_the_template(rng):
+def test_the_peak_is_the_templates_row_and_col(rng):
     img = rng.random((30, 40), dtype=np.float32)
-    r = derivi6.match_template(img, img[11:19, 23:31].copy())
-    assert np.unravel_index(r.argmax(), r.shape) == (11, 23)
+    tpl = img[11:19, 23:31]
+    assert derivi6.min_max_loc(derivi6.match_template(img, tpl))[3] == (11, 23)
+    assert derivi6.min_max_loc(derivi6.match_template(img, tpl, "sqdiff"))[2] == (11, 23)
+
+
+@pytest.mark.parametrize("tpl_shape", [(5, 2), (2, 5), (0, 2)])
+def test_template_larger_than_the_image_or_empty_is_refused(tpl_shape):
+    words = re.escape(f"tpl of shape {tpl_shape}") + ".*" + re.escape("img of shape (4, 4)")
+    with pytest.raises(derivi6.BadSizeError, match=words):
+        derivi6.match_template(np.zeros((4, 4), np.uint8), np.zeros(tpl_shape, np.uint8))
 
 
 @pytest.mark.parametrize("dtype", [np.uint8, np.int8, np.float32])

@@ -1,4 +1,5 @@
-"""The README's example runs and prints what it says it prints."""
+# SPDX-License-Identifier: BSD-3-Clause
+"""The READMEs' Python examples run as written and print what they say."""
 
 import os
 import pathlib
@@ -6,17 +7,20 @@ import re
 import subprocess
 import sys
 
-README = pathlib.Path(__file__).resolve().parents[1] / "README.md"
+import pytest
+
+PACKAGE = pathlib.Path(__file__).resolve().parents[1]
+READMES = [PACKAGE / "README.md", PACKAGE.parent / "README.md"]
 
 
-def test_readme_example_runs(tmp_path):
-    code = re.search(r"```python\n(.*?)```", README.read_text(), re.S).group(1)
-    package = str(README.parent)
+@pytest.mark.parametrize("readme", READMES, ids=["python/README.md", "README.md"])
+def test_readme_example_runs(tmp_path, readme):
+    code, = re.findall(r"```python\n(.*?)```", readme.read_text(), re.S)
     run = subprocess.run([sys.executable, "-c", code], cwd=tmp_path,
                          capture_output=True, text=True,
-                         env={**os.environ, "PYTHONPATH": package})
+                         env={**os.environ, "PYTHONPATH": str(PACKAGE)})
     assert run.returncode == 0, run.stderr
-    assert run.stdout.strip() == "best match at x = 140 y = 140"
+    printed = re.search(r"# (best match at .*)", code).group(1)
+    assert run.stdout.strip() == printed == "best match at row 140 col 140"
     header = (tmp_path / "derivi6-example.pgm").read_bytes()[:15]
     assert header == b"P5 768 256 255\n"
-

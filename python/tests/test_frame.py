@@ -1,4 +1,5 @@
-"""Version record, aligned allocator, channel copies, absolute difference."""
+# SPDX-License-Identifier: BSD-3-Clause
+"""Version record, aligned allocator, kernel tables and channel copies."""
 
 import numpy as np
 import pytest
@@ -57,20 +58,3 @@ def test_float_channel_copies_keep_bit_patterns():
     bits = img.view(np.uint32)
     assert (derivi6.split(img).view(np.uint32)[:, 0, 0] == bits[0, 0]).all()
     assert derivi6.extract_channel(img, 0).view(np.uint32)[0, 0] == 0x80000000
-
-
-@pytest.mark.parametrize("dtype", [np.uint8, np.float32])
-def test_absdiff_of_images_and_constant(rng, dtype):
-    a = rng.integers(0, 256, (6, 19)).astype(dtype)
-    b = rng.integers(0, 256, (6, 19)).astype(dtype)
-    np.testing.assert_array_equal(derivi6.absdiff(a, b),
-                                  np.abs(a.astype(float) - b).astype(dtype))
-    np.testing.assert_array_equal(derivi6.absdiff(a, 77),
-                                  np.abs(a.astype(float) - 77).astype(dtype))
-
-
-def test_absdiff_in_place_and_clamped_constant():
-    a = np.array([[0, 100, 255]], np.uint8)
-    np.testing.assert_array_equal(derivi6.absdiff(a, 999), [[255, 155, 0]])
-    derivi6.absdiff(a, a.copy()[:, ::-1].copy(), out=a)
-    np.testing.assert_array_equal(a, [[255, 0, 255]])
