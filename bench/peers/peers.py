@@ -52,7 +52,7 @@ import scipy  # noqa: E402
 from scipy import ndimage as ndi  # noqa: E402
 
 from derivi6._native import FillRegion, Point, Size, function  # noqa: E402
-from derivi6._basic import version as d6_version  # noqa: E402
+from derivi6 import version as d6_version  # noqa: E402
 
 try:
     import skimage
