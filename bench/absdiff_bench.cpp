@@ -4,7 +4,7 @@
 // paths give.
 #include "bench_support.h"
 #include "derivi6.h"
-#include "kernels/absdiff_scalar.h"
+#include "absdiff/absdiff_scalar.h"
 
 using namespace derivi6_bench;
 

@@ -10,7 +10,7 @@
 
 #include "bench_support.h"
 #include "derivi6.h"
-#include "kernels/matching_scalar.h"
+#include "matching/matching_scalar.h"
 
 using namespace derivi6_bench;
 

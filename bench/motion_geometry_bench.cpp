@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "derivi6.h"
-#include "kernels/arctangent_scalar.h"
+#include "motion_geometry/arctangent_scalar.h"
 
 using namespace derivi6_bench;
 

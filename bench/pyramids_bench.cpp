@@ -9,8 +9,8 @@
 
 #include "bench_support.h"
 #include "derivi6.h"
-#include "kernels/pyramids.h"
-#include "kernels/pyramids_scalar.h"
+#include "pyramids/pyramids_kernels.h"
+#include "pyramids/pyramids_scalar.h"
 
 using namespace derivi6_bench;
 

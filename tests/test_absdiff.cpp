@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "derivi6.h"
-#include "kernels/absdiff_scalar.h"
+#include "absdiff/absdiff_scalar.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"
 

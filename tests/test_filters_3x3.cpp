@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "derivi6.h"
-#include "kernels/filters_scalar.h"
+#include "filters/filters_scalar.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "derivi6.h"
-#include "kernels/matching_scalar.h"
+#include "matching/matching_scalar.h"
 #include "matching/match_template.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "derivi6.h"
-#include "kernels/minmax_scalar.h"
+#include "minmax/minmax_scalar.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "derivi6.h"
-#include "kernels/morphology.h"
-#include "kernels/morphology_scalar.h"
+#include "morphology/morphology_kernels.h"
+#include "morphology/morphology_scalar.h"
 #include "morphology/state_layout.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "derivi6.h"
-#include "kernels/pyramids_scalar.h"
+#include "pyramids/pyramids_scalar.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"
 

@@ -17,7 +17,7 @@
 // high >= low (NaN included) -5. Steps are not compared with the width.
 #include "core/check.h"
 #include "core/image.h"
-#include "kernels/features.h"
+#include "features/features_kernels.h"
 
 using namespace derivi6;
 

@@ -25,7 +25,7 @@
 
 #include "core/check.h"
 #include "core/image.h"
-#include "kernels/features.h"
+#include "features/features_kernels.h"
 
 using namespace derivi6;
 

@@ -23,7 +23,7 @@
 #include <cstring>
 
 #include "derivi6.h"
-#include "kernels/filters.h"
+#include "filters/filters_kernels.h"
 
 // The block's header. Fields up to yKernel keep their documented order;
 // the fields after them live in what would otherwise be padding before the

@@ -25,7 +25,7 @@
 
 #include "core/check.h"
 #include "core/image.h"
-#include "kernels/filters.h"
+#include "filters/filters_kernels.h"
 
 using namespace derivi6;
 

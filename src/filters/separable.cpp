@@ -30,7 +30,7 @@
 #include "core/check.h"
 #include "core/image.h"
 #include "filters/conv_state.h"
-#include "kernels/filters.h"
+#include "filters/filters_kernels.h"
 
 using namespace derivi6;
 using namespace derivi6::filters;

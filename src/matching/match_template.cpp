@@ -25,7 +25,7 @@
 
 #include "core/check.h"
 #include "core/image.h"
-#include "kernels/matching.h"
+#include "matching/matching_kernels.h"
 
 namespace derivi6 {
 namespace matching {

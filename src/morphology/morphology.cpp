@@ -9,7 +9,7 @@
 // check below and then its worker, and reports the rows it wrote through
 // pRoiSize.
 #include "core/check.h"
-#include "kernels/morphology.h"
+#include "morphology/morphology_kernels.h"
 
 using namespace derivi6;
 

@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "core/check.h"
-#include "kernels/morphology.h"
+#include "morphology/morphology_kernels.h"
 #include "morphology/state_layout.h"
 
 using namespace derivi6;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "kernels/morphology.h"
+#include "morphology/morphology_kernels.h"
 
 namespace derivi6 {
 namespace kernels {

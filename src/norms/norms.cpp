@@ -22,7 +22,7 @@
 #include <type_traits>
 
 #include "core/check.h"
-#include "kernels/norms.h"
+#include "norms/norms_kernels.h"
 
 using namespace derivi6;
 using kernels::NormKind;

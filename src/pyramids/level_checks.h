@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "core/check.h"
-#include "kernels/pyramids.h"
+#include "pyramids/pyramids_kernels.h"
 
 namespace derivi6 {
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "core/check.h"
-#include "kernels/statistics.h"
+#include "statistics/statistics_kernels.h"
 #include "statistics/channels.h"
 
 using namespace derivi6;

@@ -1,0 +1,603 @@
+// Distance-transform and flood-fill kernels.
+//
+// Chamfer distance transforms, compiled per SIMD target: the destination
+// rows double as the fixed-point work area. The forward pass seeds each row
+// from the source and relaxes it against the rows above, the backward pass
+// relaxes it against the rows below and turns every row into floats as soon
+// as no later row needs it. Only the in-row steps run pixel by pixel;
+// seeding, relaxing against whole rows and the conversion are vectorised.
+//
+// Flood fills, compiled once (their work is branchy scanning with little to
+// vectorise): see the comment above the fill code below.
+#include "distance_fill/distance_fill_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "distance_fill/distance_fill_hwy.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+#include "simd/simd-inl.h"
+
+#include "core/check.h"
+#include "core/image.h"
+#include "distance_fill/distance_fill_scalar.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace derivi6 {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Row of 0 (source pixel 0) or the far value (any other pixel).
+void SeedDistanceRow(const uint8_t* src, int32_t* out, size_t width) {
+  const hn::ScalableTag<int32_t> d32;
+  const hn::Rebind<uint8_t, decltype(d32)> d8;
+  const auto far = hn::Set(d32, scalar::kDistFar);
+  ForEachVector(
+      d32, width,
+      [&](size_t x) {
+        const auto pixels = hn::PromoteTo(d32, hn::LoadU(d8, src + x));
+        hn::StoreU(hn::IfThenZeroElse(hn::Eq(pixels, hn::Zero(d32)), far), d32,
+                   out + x);
+      },
+      [&](size_t x) { out[x] = scalar::distanceSeed(src[x]); });
+}
+
+// Vector form of scalar::relaxFromRows over the columns whose whole
+// neighbourhood lies inside the row; the edge columns go through the scalar
+// twin.
+template <bool kFive>
+void RelaxFromRows(int32_t* cur, const int32_t* near1, const int32_t* near2,
+                   ptrdiff_t width, const scalar::ChamferCosts& c) {
+  constexpr ptrdiff_t kEdge = kFive ? 2 : 1;
+  if (width <= 2 * kEdge) {
+    scalar::relaxFromRows<kFive>(cur, near1, near2, 0, width, width, c);
+    return;
+  }
+  scalar::relaxFromRows<kFive>(cur, near1, near2, 0, kEdge, width, c);
+  const hn::ScalableTag<int32_t> d;
+  const auto a = hn::Set(d, c.a);
+  const auto b = hn::Set(d, c.b);
+  const auto k = hn::Set(d, c.k);
+  const auto floor = hn::Set(d, scalar::kDistFloor);
+  // min(u + c, v + c) = min(u, v) + c: no sum overflows (see the scalar
+  // twin), so the cost can be added after the minimum.
+  ForEachVector(
+      d, static_cast<size_t>(width - 2 * kEdge),
+      [&](size_t i) {
+        const ptrdiff_t x = kEdge + static_cast<ptrdiff_t>(i);
+        auto m = hn::Add(hn::LoadU(d, near1 + x), a);
+        m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 1),
+                                       hn::LoadU(d, near1 + x + 1)),
+                               b));
+        if (kFive) {
+          m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 2),
+                                         hn::LoadU(d, near1 + x + 2)),
+                                 k));
+          if (near2 != nullptr) {
+            m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1),
+                                           hn::LoadU(d, near2 + x + 1)),
+                                   k));
+          }
+        }
+        hn::StoreU(hn::Min(hn::LoadU(d, cur + x), hn::Max(m, floor)), d,
+                   cur + x);
+      },
+      [&](size_t i) {
+        const ptrdiff_t x = kEdge + static_cast<ptrdiff_t>(i);
+        scalar::relaxFromRows<kFive>(cur, near1, near2, x, x + 1, width, c);
+      });
+  scalar::relaxFromRows<kFive>(cur, near1, near2, width - kEdge, width, width,
+                               c);
+}
+
+void DistanceRowToFloat(int32_t* row, size_t width) {
+  const hn::ScalableTag<int32_t> d32;
+  const hn::ScalableTag<float> df;
+  const auto unit = hn::Set(df, scalar::kDistUnit);
+  float* out = reinterpret_cast<float*>(row);
+  ForEachVector(
+      d32, width,
+      [&](size_t x) {
+        hn::StoreU(hn::Mul(hn::ConvertTo(df, hn::LoadU(d32, row + x)), unit), df,
+                   out + x);
+      },
+      [&](size_t x) { scalar::distanceToFloat(row + x); });
+}
+
+// The in-row steps as a min-plus scan. With no negative cost every distance
+// is at least 0 and the floor of the scalar step never binds, so relaxing
+// left to right gives cur[x] = min over j <= x of cur[j] + (x - j) a (right
+// to left likewise). Within a vector that takes log2(lanes) steps, each the
+// minimum with the vector shifted by s lanes plus s a (a lane with no source
+// s lanes away takes itself, which adds a cost >= 0 and cannot win); the
+// vector before enters through its nearest lane plus the lane's distance
+// times a. A cost of 2^30 or more cannot win against a distance of at most
+// kDistFar, so costs are capped there and no sum overflows. The results
+// equal the scalar steps'; rows too short for a vector, negative costs and
+// the one-lane target take the scalar steps.
+template <bool kForward>
+void RelaxInRow(int32_t* cur, ptrdiff_t width, const scalar::ChamferCosts& c,
+                bool nonNegative) {
+  const hn::ScalableTag<int32_t> d;
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
+  if (!nonNegative || lanes == 1 || width < lanes) {
+    if (kForward) {
+      scalar::relaxForwardInRow(cur, width, c.a);
+    } else {
+      scalar::relaxBackwardInRow(cur, width, c.a);
+    }
+    return;
+  }
+  using Vec = hn::Vec<decltype(d)>;
+  using Idx = decltype(hn::IndicesFromVec(d, hn::Zero(d)));
+  constexpr int kMaxSteps = 6;  // up to 64 lanes
+  constexpr int64_t kCap = int64_t{1} << 30;
+  const auto capped = [&](int64_t steps) {
+    return static_cast<int32_t>(steps * c.a < kCap ? steps * c.a : kCap);
+  };
+  const Vec iota = hn::Iota(d, 0);
+  Idx shift[kMaxSteps];
+  Vec cost[kMaxSteps];
+  int steps = 0;
+  for (ptrdiff_t s = 1; s < lanes && steps < kMaxSteps; s *= 2, ++steps) {
+    const Vec vs = hn::Set(d, static_cast<int32_t>(s));
+    const Vec from = kForward ? hn::Sub(iota, vs) : hn::Add(iota, vs);
+    const auto valid = kForward ? hn::Gt(from, hn::Set(d, -1))
+                                : hn::Lt(from, hn::Set(d, static_cast<int32_t>(lanes)));
+    shift[steps] = hn::IndicesFromVec(d, hn::IfThenElse(valid, from, iota));
+    cost[steps] = hn::Set(d, capped(s));
+  }
+  // Distance of each lane from the carried lane, in costs.
+  HWY_ALIGN int32_t carryCosts[hn::MaxLanes(d)];
+  for (ptrdiff_t i = 0; i < lanes; ++i) {
+    carryCosts[i] = capped(kForward ? i + 1 : lanes - i);
+  }
+  const Vec carryCost = hn::Load(d, carryCosts);
+  const Idx nearLane = hn::IndicesFromVec(
+      d, hn::Set(d, static_cast<int32_t>(kForward ? lanes - 1 : 0)));
+  const auto scan = [&](Vec v, Vec carried) {
+    v = hn::Min(v, hn::Add(hn::TableLookupLanes(carried, nearLane), carryCost));
+    for (int k = 0; k < steps; ++k) {
+      v = hn::Min(v, hn::Add(hn::TableLookupLanes(v, shift[k]), cost[k]));
+    }
+    return v;
+  };
+  Vec carried = hn::Set(d, scalar::kDistFar);  // adds nothing to the first vector
+  if (kForward) {
+    ptrdiff_t x = 0;
+    for (; x + lanes <= width; x += lanes) {
+      carried = scan(hn::LoadU(d, cur + x), carried);
+      hn::StoreU(carried, d, cur + x);
+    }
+    scalar::relaxForwardInRow(cur, x, width, c.a);
+  } else {
+    ptrdiff_t x = width;
+    for (; x - lanes >= 0; x -= lanes) {
+      carried = scan(hn::LoadU(d, cur + x - lanes), carried);
+      hn::StoreU(carried, d, cur + x - lanes);
+    }
+    scalar::relaxBackwardInRow(cur, 0, x, c.a);
+  }
+}
+
+template <bool kFive>
+const void* DistanceTransform(const uint8_t* src, ptrdiff_t srcStep,
+                              int32_t* dst, ptrdiff_t dstStep, Shape shape,
+                              const scalar::ChamferCosts& c) {
+  const ptrdiff_t w = shape.width, h = shape.height;
+  const size_t n = static_cast<size_t>(w);
+  const bool nonNegative = c.a >= 0 && c.b >= 0 && (!kFive || c.k >= 0);
+  for (ptrdiff_t y = 0; y < h; ++y) {
+    int32_t* cur = row(dst, dstStep, y);
+    SeedDistanceRow(row(src, srcStep, y), cur, n);
+    if (y >= 1) {
+      const int32_t* above2 = (kFive && y >= 2) ? row(dst, dstStep, y - 2) : nullptr;
+      RelaxFromRows<kFive>(cur, row(dst, dstStep, y - 1), above2, w, c);
+    }
+    RelaxInRow<true>(cur, w, c, nonNegative);
+  }
+  // Row y + 2 is converted once row y is final: rows y - 1 and y - 2 reach
+  // at most two rows down.
+  int32_t* cur = row(dst, dstStep, h - 1);
+  for (ptrdiff_t y = h - 1;; --y) {
+    if (y + 1 < h) {
+      const int32_t* below2 = (kFive && y + 2 < h) ? row(dst, dstStep, y + 2) : nullptr;
+      RelaxFromRows<kFive>(cur, row(dst, dstStep, y + 1), below2, w, c);
+    }
+    RelaxInRow<false>(cur, w, c, nonNegative);
+    if (y + 2 < h) DistanceRowToFloat(row(dst, dstStep, y + 2), n);
+    if (y == 0) break;
+    cur = row(cur, -dstStep, 1);
+  }
+  for (ptrdiff_t y = h < 2 ? h - 1 : 1; y >= 0; --y) {
+    DistanceRowToFloat(row(dst, dstStep, y), n);
+  }
+  return cur;
+}
+
+const void* DistanceTransform3x3(const uint8_t* src, ptrdiff_t srcStep,
+                                 int32_t* dst, ptrdiff_t dstStep, Shape shape,
+                                 const scalar::ChamferCosts& c) {
+  return DistanceTransform<false>(src, srcStep, dst, dstStep, shape, c);
+}
+const void* DistanceTransform5x5(const uint8_t* src, ptrdiff_t srcStep,
+                                 int32_t* dst, ptrdiff_t dstStep, Shape shape,
+                                 const scalar::ChamferCosts& c) {
+  return DistanceTransform<true>(src, srcStep, dst, dstStep, shape, c);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace derivi6
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace derivi6 {
+
+HWY_EXPORT(DistanceTransform3x3);
+HWY_EXPORT(DistanceTransform5x5);
+
+namespace kernels {
+
+const void* distanceTransform3x3(const uint8_t* src, int srcStep, float* dst,
+                                 int dstStep, RuxiSize roi,
+                                 const scalar::ChamferCosts& costs) {
+  return HWY_DYNAMIC_DISPATCH(DistanceTransform3x3)(
+      src, srcStep, reinterpret_cast<int32_t*>(dst), dstStep, shapeOf(roi),
+      costs);
+}
+
+const void* distanceTransform5x5(const uint8_t* src, int srcStep, float* dst,
+                                 int dstStep, RuxiSize roi,
+                                 const scalar::ChamferCosts& costs) {
+  return HWY_DYNAMIC_DISPATCH(DistanceTransform5x5)(
+      src, srcStep, reinterpret_cast<int32_t*>(dst), dstStep, shapeOf(roi),
+      costs);
+}
+
+}  // namespace kernels
+}  // namespace derivi6
+
+// Flood fills: scan-line fills over horizontal runs, plain and
+// gradient-limited, 4- and 8-connected, for 8u and 32f images.
+//
+// A run is a horizontal segment of region pixels that has been found but
+// whose neighbouring rows have not been scanned yet. Runs wait on a stack in
+// the caller's work buffer. Popping a run scans the row above and the row
+// below over the columns next to it (one more on each side when
+// 8-connected), and every pixel found there grows into a new run to the
+// left and right.
+//
+// The stack cannot outgrow the buffer whatever the image: every run is
+// pushed once, so the stack never holds more entries than the region has
+// runs, and each entry is small enough for that count to fit.
+//  - Plain fill: a run is filled when found and its pixels then no longer
+//    match, so runs of one row are separated by at least one pixel that is
+//    not in the region: at most ceil(W / 2) runs per row. An entry is the
+//    run's first pixel as an index y x W + x (4 bytes) and its length less
+//    one (4 more bytes when W > 1), at most 8 x ceil(W / 2) <= 6 x W bytes
+//    per row for W >= 2 and 4 bytes per row for W = 1.
+//  - Gradient fill: runs of one row may touch, but every pixel joins one
+//    run, so there are at most W x H runs. An entry is only the first-pixel
+//    index (4 bytes); the run's last pixel is marked in the visited map.
+// Either way the stack fits the 6 x W x H bytes the size queries report.
+// Entries are copied byte-wise, so the buffer needs no alignment.
+namespace derivi6 {
+namespace {
+
+constexpr uint64_t kStackBytesPerPixel = 6;
+
+// Stack of runs in the caller's buffer, `capacity` bytes from `base`.
+class RunStack {
+ public:
+  RunStack(uint8_t* base, size_t capacity, bool storesLength)
+      : base_(base),
+        capacity_(capacity),
+        entryBytes_(storesLength ? 8 : 4) {}
+
+  void push(uint32_t first, uint32_t lengthLess1) {
+    // The bound described above makes this unreachable; it stays as the
+    // last line of defence for the caller's memory.
+    if (entryBytes_ > capacity_ - top_) {
+      __assert_fail("run stack within the reported buffer size",
+                    "src/kernels/distance_fill", __LINE__, "RunStack::push");
+    }
+    std::memcpy(base_ + top_, &first, 4);
+    if (entryBytes_ == 8) std::memcpy(base_ + top_ + 4, &lengthLess1, 4);
+    top_ += entryBytes_;
+  }
+
+  bool pop(uint32_t& first, uint32_t& lengthLess1) {
+    if (top_ == 0) return false;
+    top_ -= entryBytes_;
+    std::memcpy(&first, base_ + top_, 4);
+    lengthLess1 = 0;
+    if (entryBytes_ == 8) std::memcpy(&lengthLess1, base_ + top_ + 4, 4);
+    return true;
+  }
+
+ private:
+  uint8_t* base_;
+  size_t capacity_;
+  size_t top_ = 0;
+  size_t entryBytes_;
+};
+
+// The filled region as it grows: pixel count and bounding box.
+class RegionRecord {
+ public:
+  void addRun(ptrdiff_t y, ptrdiff_t left, ptrdiff_t right) {
+    area_ += right - left + 1;
+    minX_ = std::min(minX_, left);
+    maxX_ = std::max(maxX_, right);
+    minY_ = std::min(minY_, y);
+    maxY_ = std::max(maxY_, y);
+  }
+
+  RuxiFillRegion finish(double value) const {
+    RuxiFillRegion r;
+    r.area = static_cast<double>(area_);
+    r.value = value;
+    r.rect.x = static_cast<int32_t>(minX_);
+    r.rect.y = static_cast<int32_t>(minY_);
+    r.rect.width = static_cast<int32_t>(maxX_ - minX_ + 1);
+    r.rect.height = static_cast<int32_t>(maxY_ - minY_ + 1);
+    return r;
+  }
+
+ private:
+  int64_t area_ = 0;
+  ptrdiff_t minX_ = std::numeric_limits<ptrdiff_t>::max();
+  ptrdiff_t maxX_ = -1;
+  ptrdiff_t minY_ = std::numeric_limits<ptrdiff_t>::max();
+  ptrdiff_t maxY_ = -1;
+};
+
+// Equality with the seed's value. For floats, neither less nor greater:
+// +0.0 equals -0.0 and a NaN equals every value.
+struct SameAs8u {
+  uint8_t seed;
+  bool operator()(uint8_t p) const { return p == seed; }
+};
+struct SameAs32f {
+  float seed;
+  bool operator()(float p) const { return !(p < seed) && !(p > seed); }
+};
+
+// Whether candidate p may join next to region pixel q:
+// q - minDelta <= p <= q + maxDelta.
+struct InRange8u {
+  uint32_t minDelta;
+  uint32_t span;  // minDelta + maxDelta, below 256
+  // p + minDelta - q wraps to a huge value when p is below the range.
+  bool operator()(uint8_t p, uint8_t q) const {
+    return uint32_t{p} + minDelta - uint32_t{q} <= span;
+  }
+};
+struct InRange32f {
+  float halfDiff;  // (minDelta - maxDelta) / 2
+  float halfSum;   // (minDelta + maxDelta) / 2
+  // Rejects only when the distance from the range's centre compares
+  // greater than its half-width, so a NaN on either side joins.
+  bool operator()(float p, float q) const {
+    return !(std::fabs(p - q + halfDiff) > halfSum);
+  }
+};
+
+struct Roi {
+  ptrdiff_t width;
+  ptrdiff_t height;
+};
+
+uint32_t runIndex(const Roi& roi, ptrdiff_t y, ptrdiff_t x) {
+  return static_cast<uint32_t>(y * roi.width + x);
+}
+
+template <typename T, bool kEight, class Matches>
+RuxiFillRegion plainFill(T* image, ptrdiff_t step, Roi roi, RuxiPoint seed,
+                         T newVal, Matches matches, void* buffer) {
+  const ptrdiff_t w = roi.width, h = roi.height;
+  RunStack stack(static_cast<uint8_t*>(buffer),
+                 static_cast<size_t>(kStackBytesPerPixel * w * h), w > 1);
+  RegionRecord region;
+
+  // Fills the run of matching pixels through column x of row p (which
+  // matches) and pushes it; returns its last column.
+  const auto fillRun = [&](T* p, ptrdiff_t y, ptrdiff_t x) {
+    ptrdiff_t left = x, right = x;
+    p[x] = newVal;
+    while (right + 1 < w && matches(p[right + 1])) p[++right] = newVal;
+    while (left > 0 && matches(p[left - 1])) p[--left] = newVal;
+    stack.push(runIndex(roi, y, left), static_cast<uint32_t>(right - left));
+    return right;
+  };
+
+  fillRun(row(image, step, seed.y), seed.y, seed.x);
+  uint32_t first, lengthLess1;
+  while (stack.pop(first, lengthLess1)) {
+    const ptrdiff_t y = first / w, left = first % w, right = left + lengthLess1;
+    region.addRun(y, left, right);
+    const ptrdiff_t lo = kEight ? std::max<ptrdiff_t>(left - 1, 0) : left;
+    const ptrdiff_t hi = kEight ? std::min(right + 1, w - 1) : right;
+    for (const ptrdiff_t ny : {y - 1, y + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      T* p = row(image, step, ny);
+      for (ptrdiff_t x = lo; x <= hi;) {
+        x = matches(p[x]) ? fillRun(p, ny, x) + 2 : x + 1;
+      }
+    }
+  }
+  return region.finish(static_cast<double>(newVal));
+}
+
+// Visited map of the gradient fill: one byte per pixel inside a frame of
+// visited bytes, so no scan needs a bounds test.
+constexpr uint8_t kVisited = 1;
+constexpr uint8_t kRunEnd = 2;  // with kVisited: the last pixel of a run
+
+class VisitedMap {
+ public:
+  VisitedMap(uint8_t* bytes, Roi roi) : bytes_(bytes), stride_(roi.width + 2) {
+    const size_t rows = static_cast<size_t>(roi.height + 2);
+    std::memset(bytes_, 0, rows * static_cast<size_t>(stride_));
+    std::memset(bytes_, kVisited, static_cast<size_t>(stride_));
+    std::memset(bytes_ + (rows - 1) * stride_, kVisited,
+                static_cast<size_t>(stride_));
+    for (ptrdiff_t y = 0; y < roi.height; ++y) {
+      rowOf(y)[-1] = kVisited;
+      rowOf(y)[roi.width] = kVisited;
+    }
+  }
+  // Map row y, indexable from column -1 to width.
+  uint8_t* rowOf(ptrdiff_t y) { return bytes_ + (y + 1) * stride_ + 1; }
+
+ private:
+  uint8_t* bytes_;
+  ptrdiff_t stride_;
+};
+
+template <typename T, bool kEight, class InRange>
+RuxiFillRegion gradientFill(T* image, ptrdiff_t step, Roi roi, RuxiPoint seed,
+                            T newVal, InRange inRange, void* buffer) {
+  const ptrdiff_t w = roi.width, h = roi.height;
+  uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  const size_t mapBytes = static_cast<size_t>((w + 2) * (h + 2));
+  VisitedMap map(bytes, roi);
+  RunStack stack(bytes + mapBytes,
+                 static_cast<size_t>(kStackBytesPerPixel * w * h), false);
+  RegionRecord region;
+
+  // Seed run: each pixel is compared with its neighbour towards the seed.
+  {
+    uint8_t* m = map.rowOf(seed.y);
+    const T* p = row(image, step, seed.y);
+    ptrdiff_t left = seed.x, right = seed.x;
+    m[seed.x] = kVisited;
+    while (!m[right + 1] && inRange(p[right + 1], p[right])) m[++right] = kVisited;
+    while (!m[left - 1] && inRange(p[left - 1], p[left])) m[--left] = kVisited;
+    m[right] |= kRunEnd;
+    stack.push(runIndex(roi, seed.y, left), 0);
+  }
+
+  uint32_t first, unused;
+  while (stack.pop(first, unused)) {
+    const ptrdiff_t y = first / w, left = first % w;
+    const uint8_t* runMap = map.rowOf(y);
+    ptrdiff_t right = left;
+    while (!(runMap[right] & kRunEnd)) ++right;
+    T* cur = row(image, step, y);
+
+    for (const ptrdiff_t ny : {y - 1, y + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      uint8_t* m = map.rowOf(ny);
+      T* p = row(image, step, ny);
+      // Whether unvisited column c of row ny passes against a pixel of the
+      // current run next to it (diagonal ones too when 8-connected).
+      const auto joinsFromRun = [&](ptrdiff_t c) {
+        const ptrdiff_t from = kEight ? std::max(c - 1, left) : std::max(c, left);
+        const ptrdiff_t to = kEight ? std::min(c + 1, right) : std::min(c, right);
+        for (ptrdiff_t k = from; k <= to; ++k) {
+          if (inRange(p[c], cur[k])) return true;
+        }
+        return false;
+      };
+      const ptrdiff_t lo = kEight ? left - 1 : left;
+      const ptrdiff_t hi = kEight ? right + 1 : right;
+      for (ptrdiff_t x = lo; x <= hi;) {
+        if (m[x] || !joinsFromRun(x)) {
+          ++x;
+          continue;
+        }
+        ptrdiff_t a = x, b = x;
+        m[x] = kVisited;
+        while (!m[a - 1] && inRange(p[a - 1], p[a])) m[--a] = kVisited;
+        // Growing right, a pixel may also join from the current run: from
+        // any run pixel next to it, which for 8-connectivity includes
+        // column right + 1 (next to the run's last pixel).
+        while (!m[b + 1] && (inRange(p[b + 1], p[b]) || joinsFromRun(b + 1))) {
+          m[++b] = kVisited;
+        }
+        m[b] |= kRunEnd;
+        stack.push(runIndex(roi, ny, a), 0);
+        x = b + 2;
+      }
+    }
+    // Written only now: the scans above compared the original values.
+    std::fill(cur + left, cur + right + 1, newVal);
+    region.addRun(y, left, right);
+  }
+  return region.finish(static_cast<double>(newVal));
+}
+
+Roi roiOf(RuxiSize roi) { return {roi.width, roi.height}; }
+
+}  // namespace
+
+namespace kernels {
+
+int32_t floodFillBufferSize(RuxiSize roi) {
+  const int64_t bytes = bufferBytes(
+      {{int64_t{kStackBytesPerPixel}, roi.width, roi.height}});
+  return bytes < 0 ? 0 : static_cast<int32_t>(bytes);
+}
+
+int32_t gradientFillBufferSize(RuxiSize roi) {
+  const int64_t bytes =
+      bufferBytes({{int64_t{roi.width} + 2, int64_t{roi.height} + 2},
+                   {int64_t{kStackBytesPerPixel}, roi.width, roi.height}});
+  return bytes < 0 ? 0 : static_cast<int32_t>(bytes);
+}
+
+FillResult floodFill8u(uint8_t* image, int step, RuxiSize roi, RuxiPoint seed,
+                       uint8_t newVal, bool eightConnected, void* buffer) {
+  const SameAs8u matches{row(image, step, seed.y)[seed.x]};
+  if (matches(newVal)) return {false, {}};
+  const RuxiFillRegion region =
+      eightConnected
+          ? plainFill<uint8_t, true>(image, step, roiOf(roi), seed, newVal, matches, buffer)
+          : plainFill<uint8_t, false>(image, step, roiOf(roi), seed, newVal, matches, buffer);
+  return {true, region};
+}
+
+FillResult floodFill32f(float* image, int step, RuxiSize roi, RuxiPoint seed,
+                        float newVal, bool eightConnected, void* buffer) {
+  const SameAs32f matches{row(image, step, seed.y)[seed.x]};
+  // Also true when either value is a NaN: nothing would stop the fill.
+  if (matches(newVal)) return {false, {}};
+  const RuxiFillRegion region =
+      eightConnected
+          ? plainFill<float, true>(image, step, roiOf(roi), seed, newVal, matches, buffer)
+          : plainFill<float, false>(image, step, roiOf(roi), seed, newVal, matches, buffer);
+  return {true, region};
+}
+
+RuxiFillRegion gradientFill8u(uint8_t* image, int step, RuxiSize roi,
+                              RuxiPoint seed, uint8_t newVal, int minDelta,
+                              int maxDelta, bool eightConnected, void* buffer) {
+  const InRange8u inRange{static_cast<uint32_t>(minDelta),
+                          static_cast<uint32_t>(minDelta + maxDelta)};
+  return eightConnected
+             ? gradientFill<uint8_t, true>(image, step, roiOf(roi), seed, newVal, inRange, buffer)
+             : gradientFill<uint8_t, false>(image, step, roiOf(roi), seed, newVal, inRange, buffer);
+}
+
+RuxiFillRegion gradientFill32f(float* image, int step, RuxiSize roi,
+                               RuxiPoint seed, float newVal, float minDelta,
+                               float maxDelta, bool eightConnected,
+                               void* buffer) {
+  const InRange32f inRange{(minDelta - maxDelta) * 0.5f,
+                           (minDelta + maxDelta) * 0.5f};
+  return eightConnected
+             ? gradientFill<float, true>(image, step, roiOf(roi), seed, newVal, inRange, buffer)
+             : gradientFill<float, false>(image, step, roiOf(roi), seed, newVal, inRange, buffer);
+}
+
+}  // namespace kernels
+}  // namespace derivi6
+
+#endif  // HWY_ONCE

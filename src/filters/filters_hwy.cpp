@@ -1,0 +1,745 @@
+// Separable linear-filter kernels. Each pass runs whole vectors over the
+// columns where no border clamp applies and hands the first and last few
+// columns, and any tail shorter than a vector, to the per-pixel twin in
+// filters_scalar.h, so no load or store ever leaves the row.
+//
+// 8-bit data are widened to 16-bit lanes: the horizontal pass is exact there
+// for every kernel; the vertical pass stays in 16 bits only when the caller
+// has proven the sums fit and otherwise widens to 32 bits and saturates.
+// Floats follow the operation order of the twin exactly (and this file is
+// built without contraction into fused multiply-adds), so every target gives
+// the same bits.
+#include "filters/filters_kernels.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "filters/filters_hwy.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+#include "simd/simd-inl.h"
+
+#include "core/image.h"
+#include "filters/filters_scalar.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace derivi6 {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using kernels::HalfKernel;
+using kernels::RowStack;
+
+// How one tap weighs its value. Integer taps of +-1 and +-2 become adds and
+// subtracts when the kernel is known when compiling (the common 3-tap
+// kernels); every other tap, and every float tap, multiplies, keeping the
+// twin's rounding and NaN handling.
+enum TapKind { kAnyTap, kPlusOne, kMinusOne, kPlusTwo, kMinusTwo };
+
+// A half kernel's shape, and what is known of its taps, as constants: tap 0,
+// tap 1 and the taps after them.
+template <int R, bool Odd, TapKind K0 = kAnyTap, TapKind K1 = kAnyTap,
+          TapKind KRest = kAnyTap>
+struct Form {
+  static constexpr int kRadius = R;
+  static constexpr bool kOdd = Odd;
+  static constexpr TapKind Kind(int i) {
+    return i == 0 ? K0 : (i == 1 ? K1 : KRest);
+  }
+};
+
+// The common 3-tap integer kernels: -1 0 1, 1 0 -1, 1 2 1 and 1 -2 1.
+using FormDiff = Form<1, true, kAnyTap, kPlusOne>;
+using FormDiffFlipped = Form<1, true, kAnyTap, kMinusOne>;
+using FormSmooth = Form<1, false, kPlusTwo, kPlusOne>;
+using FormSecond = Form<1, false, kMinusTwo, kPlusOne>;
+// All taps 1 (the box row sum).
+template <int R>
+using FormOnes = Form<R, false, kPlusOne, kPlusOne, kPlusOne>;
+
+// Which of the common 3-tap kernels k is, or -1.
+template <typename T>
+int Known3(const HalfKernel<T>& k) {
+  if (k.radius != 1) return -1;
+  if (k.odd) return k.tap[1] == 1 ? 0 : (k.tap[1] == -1 ? 1 : -1);
+  if (k.tap[1] != 1) return -1;
+  return k.tap[0] == 2 ? 2 : (k.tap[0] == -2 ? 3 : -1);
+}
+
+template <class Body>
+HWY_INLINE void WithKnown3(int id, const Body& body) {
+  switch (id) {
+    case 0: return body(FormDiff());
+    case 1: return body(FormDiffFlipped());
+    case 2: return body(FormSmooth());
+    default: return body(FormSecond());
+  }
+}
+
+// Calls body(Form) for a kernel of radius R with only its shape known.
+template <int R, typename T, class Body>
+HWY_INLINE void WithShape(const HalfKernel<T>& k, const Body& body) {
+  if (k.odd) return body(Form<R, true>());
+  return body(Form<R, false>());
+}
+
+// Calls body(FormA, FormB) for two kernels of the same radius, so that the
+// tap loops unroll. With Special, 16-bit pairs of the common 3-tap kernels
+// also get their taps as constants.
+template <bool Special, int MaxRadius = 3, typename T, class Body>
+HWY_INLINE void WithForms(const HalfKernel<T>& a, const HalfKernel<T>& b,
+                          const Body& body) {
+  if constexpr (Special && !std::is_floating_point<T>::value) {
+    const int ia = Known3(a), ib = Known3(b);
+    if (ia >= 0 && ib >= 0) {
+      return WithKnown3(ia, [&](auto fa) {
+        WithKnown3(ib, [&](auto fb) { body(fa, fb); });
+      });
+    }
+  }
+  const auto withRadius = [&](auto radius) {
+    constexpr int R = decltype(radius)::value;
+    WithShape<R>(a, [&](auto fa) {
+      WithShape<R>(b, [&](auto fb) { body(fa, fb); });
+    });
+  };
+  if constexpr (MaxRadius == 1) {
+    withRadius(std::integral_constant<int, 1>());
+  } else {
+    switch (a.radius) {
+      case 1: return withRadius(std::integral_constant<int, 1>());
+      case 2: return withRadius(std::integral_constant<int, 2>());
+      default: return withRadius(std::integral_constant<int, 3>());
+    }
+  }
+}
+
+// The taps of a half kernel broadcast to lanes of d, once per call.
+template <class D>
+struct Taps {
+  hn::Vec<D> v[4];
+  template <typename T>
+  Taps(D d, const HalfKernel<T>& k) {
+    for (int i = 0; i < 4; ++i) {
+      v[i] = hn::Set(d, static_cast<hn::TFromD<D>>(i <= k.radius ? k.tap[i] : 0));
+    }
+  }
+};
+
+// tap x v.
+template <TapKind K, class V>
+HWY_INLINE V Weigh(V tap, V v) {
+  if constexpr (K == kPlusOne) return v;
+  if constexpr (K == kMinusOne) return hn::Neg(v);
+  if constexpr (K == kPlusTwo) return hn::Add(v, v);
+  if constexpr (K == kMinusTwo) return hn::Neg(hn::Add(v, v));
+  if constexpr (K == kAnyTap) return hn::Mul(tap, v);
+}
+
+// acc + tap x v.
+template <TapKind K, class V>
+HWY_INLINE V AddWeighed(V acc, V tap, V v) {
+  if constexpr (K == kPlusOne) return hn::Add(acc, v);
+  if constexpr (K == kMinusOne) return hn::Sub(acc, v);
+  if constexpr (K == kPlusTwo) return hn::Add(acc, hn::Add(v, v));
+  if constexpr (K == kMinusTwo) return hn::Sub(acc, hn::Add(v, v));
+  if constexpr (K == kAnyTap) return hn::Add(acc, hn::Mul(tap, v));
+}
+
+template <bool Odd, class V>
+HWY_INLINE V Pair(V after, V before) {
+  if constexpr (Odd) {
+    return hn::Sub(after, before);
+  } else {
+    return hn::Add(after, before);
+  }
+}
+
+// Vector form of scalar::applyHalfKernel, same order of operations; at(i)
+// gives the vector at offset i.
+template <class F, class D, class At>
+HWY_INLINE hn::Vec<D> Apply(const Taps<D>& t, const At& at) {
+  constexpr int R = F::kRadius;
+  hn::Vec<D> acc;
+  if constexpr (F::kOdd) {
+    acc = Weigh<F::Kind(1)>(t.v[1], hn::Sub(at(1), at(-1)));
+  } else {
+    acc = Weigh<F::Kind(0)>(t.v[0], at(0));
+    acc = AddWeighed<F::Kind(1)>(acc, t.v[1], hn::Add(at(1), at(-1)));
+  }
+  if constexpr (R >= 2) {
+    acc = AddWeighed<F::Kind(2)>(acc, t.v[2], Pair<F::kOdd>(at(2), at(-2)));
+  }
+  if constexpr (R >= 3) {
+    acc = AddWeighed<F::Kind(3)>(acc, t.v[3], Pair<F::kOdd>(at(3), at(-3)));
+  }
+  return acc;
+}
+
+// Lanes(d) elements from p as lanes of d, widened when narrower.
+template <class D, typename T>
+HWY_INLINE hn::Vec<D> LoadAs(D d, const T* p) {
+  if constexpr (std::is_same<T, hn::TFromD<D>>::value) {
+    return hn::LoadU(d, p);
+  } else {
+    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<T, D>(), p));
+  }
+}
+
+// Sums formed in lanes of DS stored as T (16-bit sums of 32-bit lanes
+// saturate).
+template <class DS, typename T>
+HWY_INLINE void StoreSums(DS ds, hn::Vec<DS> sum, T* p) {
+  if constexpr (std::is_same<hn::TFromD<DS>, T>::value) {
+    hn::StoreU(sum, ds, p);
+  } else {
+    const hn::Rebind<T, DS> dt;
+    hn::StoreU(hn::DemoteTo(dt, sum), dt, p);
+  }
+}
+
+// v (lanes of Rebind<T, DS>) as lanes of DS.
+template <class DS, class V>
+HWY_INLINE hn::Vec<DS> Widen(DS ds, V v) {
+  if constexpr (std::is_same<hn::Vec<DS>, V>::value) {
+    return v;
+  } else {
+    return hn::PromoteTo(ds, v);
+  }
+}
+
+// ------------------------------------------------------------ horizontal
+
+// Horizontal pass of columns [0, r) and [width - r, width) of a row at least
+// 2r wide, through the twin.
+template <typename Src, typename T>
+HWY_INLINE void FilterEdges(const Src* src, T* dst, ptrdiff_t width,
+                            const HalfKernel<T>& k) {
+  for (ptrdiff_t x = 0; x < k.radius; ++x) {
+    dst[x] = scalar::filterAt(src, width, x, k);
+  }
+  for (ptrdiff_t x = width - k.radius; x < width; ++x) {
+    dst[x] = scalar::filterAt(src, width, x, k);
+  }
+}
+
+// Runs interior(x) for vectors covering columns [r, width - r), the last
+// one moved back to end at width - r; false (nothing run) when the row is
+// narrower than 2r + lanes.
+template <class Interior>
+HWY_INLINE bool ForInterior(ptrdiff_t width, int r, ptrdiff_t lanes,
+                            const Interior& interior) {
+  if (width < 2 * r + lanes) return false;
+  const ptrdiff_t last = width - r - lanes;
+  for (ptrdiff_t x = r; x < last; x += lanes) interior(x);
+  interior(last);
+  return true;
+}
+
+template <class F, class D, typename Src>
+HWY_INLINE hn::Vec<D> FilterVector(D d, const Taps<D>& t, const Src* src,
+                                   ptrdiff_t x) {
+  return Apply<F>(t, [&](int i) { return LoadAs(d, src + x + i); });
+}
+
+template <bool Special, typename Src, typename T>
+void FilterRowT(const Src* src, T* dst, ptrdiff_t width,
+                const HalfKernel<T>& k) {
+  WithForms<Special>(k, k, [&](auto form, auto) {
+    using F = decltype(form);
+    using D = hn::ScalableTag<T>;
+    const D d;
+    const Taps<D> taps(d, k);
+    const bool vector =
+        ForInterior(width, F::kRadius, static_cast<ptrdiff_t>(hn::Lanes(d)),
+                    [&](ptrdiff_t x) {
+                      hn::StoreU(FilterVector<F>(d, taps, src, x), d, dst + x);
+                    });
+    if (vector) {
+      FilterEdges(src, dst, width, k);
+    } else {
+      for (ptrdiff_t x = 0; x < width; ++x) dst[x] = scalar::filterAt(src, width, x, k);
+    }
+  });
+}
+
+void FilterRow8u(const uint8_t* src, int16_t* dst, ptrdiff_t width,
+                 const kernels::HalfKernel16& k) {
+  FilterRowT<false>(src, dst, width, k);
+}
+void FilterRow8s(const int8_t* src, int16_t* dst, ptrdiff_t width,
+                 const kernels::HalfKernel16& k) {
+  FilterRowT<false>(src, dst, width, k);
+}
+void FilterRow32f(const float* src, float* dst, ptrdiff_t width,
+                  const kernels::HalfKernel32f& k) {
+  FilterRowT<false>(src, dst, width, k);
+}
+
+// -------------------------------------------------------------- vertical
+
+// The sums of up to two row stacks at columns [x, x + lanes) in lanes of
+// ds; rowsA/rowsB point at the stacks' centre rows.
+template <class FA, class FB, int Stacks, class DS, typename Row>
+HWY_INLINE hn::Vec<DS> StackSums(DS ds, const Taps<DS>& ta, const Taps<DS>& tb,
+                                 const Row* const* rowsA,
+                                 const Row* const* rowsB, ptrdiff_t x) {
+  auto sum = Apply<FA>(ta, [&](int i) { return LoadAs(ds, rowsA[i] + x); });
+  if constexpr (Stacks == 2) {
+    sum = hn::Add(sum, Apply<FB>(tb, [&](int i) { return LoadAs(ds, rowsB[i] + x); }));
+  }
+  return sum;
+}
+
+template <class DS, typename T>
+void CombineT(DS ds, const RowStack<T>& a, const RowStack<T>* b, T* out,
+              ptrdiff_t width) {
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(ds));
+  if (width < lanes) {
+    for (ptrdiff_t x = 0; x < width; ++x) out[x] = scalar::combineAt(a, b, x);
+    return;
+  }
+  const int r = a.k.radius;
+  const T* const* rowsA = a.rows + r;
+  const T* const* rowsB = b != nullptr ? b->rows + r : rowsA;
+  const auto run = [&](auto fa, auto fb, auto stacks) {
+    using FA = decltype(fa);
+    using FB = decltype(fb);
+    const Taps<DS> ta(ds, a.k), tb(ds, b != nullptr ? b->k : a.k);
+    ForEachVectorOverlapped(
+        ds, 0, static_cast<size_t>(width),
+        [&](size_t x) {
+          StoreSums(ds,
+                    StackSums<FA, FB, decltype(stacks)::value>(
+                        ds, ta, tb, rowsA, rowsB, static_cast<ptrdiff_t>(x)),
+                    out + x);
+        },
+        [](size_t) {});
+  };
+  // The second stack (the Laplace) has the radius of the first.
+  if (b == nullptr) {
+    WithForms<false>(a.k, a.k, [&](auto fa, auto) {
+      run(fa, fa, std::integral_constant<int, 1>());
+    });
+  } else {
+    WithForms<false>(a.k, b->k, [&](auto fa, auto fb) {
+      run(fa, fb, std::integral_constant<int, 2>());
+    });
+  }
+}
+
+void CombineRows16(const RowStack<int16_t>& a, const RowStack<int16_t>* b,
+                   bool wide, int16_t* out, ptrdiff_t width) {
+  if (wide) {
+    CombineT(hn::ScalableTag<int32_t>(), a, b, out, width);
+  } else {
+    CombineT(hn::ScalableTag<int16_t>(), a, b, out, width);
+  }
+}
+
+void CombineRows32f(const RowStack<float>& a, const RowStack<float>* b,
+                    float* out, ptrdiff_t width) {
+  CombineT(hn::ScalableTag<float>(), a, b, out, width);
+}
+
+// ------------------------------------------------------------ ring rows
+
+// Steady-state rows of the ring filters, both passes per vector: the new
+// row's horizontal sums are stored to the ring and used from the register
+// by the vertical pass, which reads the older ring rows (still in L1) and
+// writes the destination. FH and FV are the forms of the horizontal and
+// vertical kernels; a second ring takes them swapped.
+template <class FH, class FV, int Rings, class DS, typename Src, typename T>
+void RingRowsT(DS ds, const Src* src, ptrdiff_t srcStep, T* dst,
+               ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+               const kernels::RingRun<T>& run) {
+  constexpr int R = FH::kRadius;
+  constexpr int K = 2 * R + 1;
+  using DH = hn::Rebind<T, DS>;
+  const DH dh;
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(ds));
+  const HalfKernel<T>& kh = run.horizontal;
+  const HalfKernel<T>& kv = run.vertical;
+  const Taps<DH> hA(dh, kh), hB(dh, kv);
+  const Taps<DS> vA(ds, kv), vB(ds, kh);
+  void** table = run.table;
+  for (ptrdiff_t j = 0; j < rows; ++j) {
+    const Src* line = row(src, srcStep, j);
+    T* out = row(dst, dstStep, j);
+    T* ring[2][K];
+    for (int q = 0; q < Rings; ++q) {
+      for (int i = 0; i < K; ++i) ring[q][i] = static_cast<T*>(table[q * K + i]);
+    }
+    const T* const* centreA = ring[0] + R;
+    const T* const* centreB = ring[Rings - 1] + R;
+    const bool vector = ForInterior(width, R, lanes, [&](ptrdiff_t x) {
+      const auto newA = FilterVector<FH>(dh, hA, line, x);
+      hn::StoreU(newA, dh, ring[0][2 * R] + x);
+      auto sum = Apply<FV>(vA, [&](int i) {
+        return i == R ? Widen(ds, newA) : LoadAs(ds, centreA[i] + x);
+      });
+      if constexpr (Rings == 2) {
+        const auto newB = FilterVector<FV>(dh, hB, line, x);
+        hn::StoreU(newB, dh, ring[1][2 * R] + x);
+        sum = hn::Add(sum, Apply<FH>(vB, [&](int i) {
+                return i == R ? Widen(ds, newB) : LoadAs(ds, centreB[i] + x);
+              }));
+      }
+      StoreSums(ds, sum, out + x);
+    });
+    if (vector) {
+      // The r columns at each end: horizontal through the twin, then the
+      // vertical pass over whole vectors there (recomputing a few columns
+      // with the same result).
+      FilterEdges(line, ring[0][2 * R], width, kh);
+      if (Rings == 2) FilterEdges(line, ring[1][2 * R], width, kv);
+      const auto columns = [&](ptrdiff_t x) {
+        StoreSums(ds, StackSums<FV, FH, Rings>(ds, vA, vB, centreA, centreB, x),
+                  out + x);
+      };
+      for (ptrdiff_t x = 0; x < R; x += lanes) columns(x);
+      for (ptrdiff_t end = width; end > width - R; end -= lanes) columns(end - lanes);
+    } else {
+      for (ptrdiff_t x = 0; x < width; ++x) {
+        ring[0][2 * R][x] = scalar::filterAt(line, width, x, kh);
+        if (Rings == 2) ring[1][2 * R][x] = scalar::filterAt(line, width, x, kv);
+      }
+      const RowStack<T> a{ring[0], kv}, b{ring[Rings - 1], kh};
+      for (ptrdiff_t x = 0; x < width; ++x) {
+        out[x] = scalar::combineAt(a, Rings == 2 ? &b : nullptr, x);
+      }
+    }
+    for (int q = 0; q < Rings; ++q) {
+      void* oldest = table[q * K];
+      for (int i = 0; i + 1 < K; ++i) table[q * K + i] = table[q * K + i + 1];
+      table[q * K + K - 1] = oldest;
+    }
+  }
+}
+
+template <bool Special, class DS, typename Src, typename T>
+void RingRowsWith(DS ds, const Src* src, ptrdiff_t srcStep, T* dst,
+                  ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+                  const kernels::RingRun<T>& run) {
+  WithForms<Special>(run.horizontal, run.vertical, [&](auto fh, auto fv) {
+    using FH = decltype(fh);
+    using FV = decltype(fv);
+    if (run.rings == 2) {
+      RingRowsT<FH, FV, 2>(ds, src, srcStep, dst, dstStep, rows, width, run);
+    } else {
+      RingRowsT<FH, FV, 1>(ds, src, srcStep, dst, dstStep, rows, width, run);
+    }
+  });
+}
+
+template <typename Src>
+void RingRows16(const Src* src, ptrdiff_t srcStep, int16_t* dst,
+                ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+                const kernels::RingRun<int16_t>& run) {
+  if (run.wide) {
+    RingRowsWith<false>(hn::ScalableTag<int32_t>(), src, srcStep, dst, dstStep,
+                        rows, width, run);
+  } else {
+    RingRowsWith<true>(hn::ScalableTag<int16_t>(), src, srcStep, dst, dstStep,
+                       rows, width, run);
+  }
+}
+
+void RingRows8u(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+                ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+                const kernels::RingRun<int16_t>& run) {
+  RingRows16(src, srcStep, dst, dstStep, rows, width, run);
+}
+void RingRows8s(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+                ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+                const kernels::RingRun<int16_t>& run) {
+  RingRows16(src, srcStep, dst, dstStep, rows, width, run);
+}
+void RingRows32f(const float* src, ptrdiff_t srcStep, float* dst,
+                 ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+                 const kernels::RingRun<float>& run) {
+  RingRowsWith<false>(hn::ScalableTag<float>(), src, srcStep, dst, dstStep,
+                      rows, width, run);
+}
+
+// ------------------------------------------------------------- box sums
+
+// One step of the running column sums over columns [0, width).
+template <typename T>
+HWY_INLINE void SlideColumnSumT(T* sum, T* io, T* leaving, ptrdiff_t width) {
+  const hn::ScalableTag<T> d;
+  ForEachVector(
+      d, static_cast<size_t>(width),
+      [&](size_t x) {
+        const auto entering = hn::LoadU(d, io + x);
+        const auto s = hn::Sub(hn::Add(hn::LoadU(d, sum + x), entering),
+                               hn::LoadU(d, leaving + x));
+        hn::StoreU(entering, d, leaving + x);
+        hn::StoreU(s, d, sum + x);
+        hn::StoreU(s, d, io + x);
+      },
+      [&](size_t x) {
+        scalar::slideAt(sum, io, leaving, static_cast<ptrdiff_t>(x));
+      });
+}
+
+void SlideColumnSum16(int16_t* sum, int16_t* io, int16_t* leaving,
+                      ptrdiff_t width) {
+  SlideColumnSumT(sum, io, leaving, width);
+}
+void SlideColumnSum32f(float* sum, float* io, float* leaving, ptrdiff_t width) {
+  SlideColumnSumT(sum, io, leaving, width);
+}
+
+// Steady-state box rows: the row sums go to the destination row (vector
+// interior with all-ones taps, twin at the ends), then slide into the
+// column sums while the row is still in L1.
+template <typename Src, typename T>
+void BoxRowsT(const Src* src, ptrdiff_t srcStep, T* dst, ptrdiff_t dstStep,
+              ptrdiff_t rows, ptrdiff_t width, int radius, void** table) {
+  const int k = 2 * radius + 1;
+  const auto each = [&](const auto& rowSums) {
+    for (ptrdiff_t j = 0; j < rows; ++j) {
+      T* line = row(dst, dstStep, j);
+      rowSums(row(src, srcStep, j), line);
+      SlideColumnSumT(static_cast<T*>(table[k]), line,
+                      static_cast<T*>(table[0]), width);
+      void* oldest = table[0];
+      for (int i = 0; i + 1 < k; ++i) table[i] = table[i + 1];
+      table[k - 1] = oldest;
+    }
+  };
+  if constexpr (std::is_floating_point<T>::value) {
+    // Float row sums follow the running recurrence: no vector path.
+    each([&](const Src* line, T* into) { scalar::boxRow(line, into, width, radius); });
+  } else {
+    const HalfKernel<T> ones{radius, false, {1, 1, 1, 1}};
+    const auto withRadius = [&](auto r) {
+      using F = FormOnes<decltype(r)::value>;
+      using D = hn::ScalableTag<T>;
+      const D d;
+      const Taps<D> taps(d, ones);
+      each([&](const Src* line, T* into) {
+        const bool vector = ForInterior(
+            width, F::kRadius, static_cast<ptrdiff_t>(hn::Lanes(d)),
+            [&](ptrdiff_t x) {
+              hn::StoreU(FilterVector<F>(d, taps, line, x), d, into + x);
+            });
+        if (vector) {
+          FilterEdges(line, into, width, ones);
+        } else {
+          for (ptrdiff_t x = 0; x < width; ++x) into[x] = scalar::filterAt(line, width, x, ones);
+        }
+      });
+    };
+    switch (radius) {
+      case 1: return withRadius(std::integral_constant<int, 1>());
+      case 2: return withRadius(std::integral_constant<int, 2>());
+      default: return withRadius(std::integral_constant<int, 3>());
+    }
+  }
+}
+
+void BoxRows8u(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+               ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+               void** table) {
+  BoxRowsT(src, srcStep, dst, dstStep, rows, width, radius, table);
+}
+void BoxRows8s(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+               ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+               void** table) {
+  BoxRowsT(src, srcStep, dst, dstStep, rows, width, radius, table);
+}
+void BoxRows32f(const float* src, ptrdiff_t srcStep, float* dst,
+                ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+                void** table) {
+  BoxRowsT(src, srcStep, dst, dstStep, rows, width, radius, table);
+}
+
+// ---------------------------------------------------------- fixed 3x3
+
+// Final scaling of one vector of fixed 3x3 sums (see scalar::scaleSum).
+template <class D>
+HWY_INLINE hn::Vec<D> ScaleSums(D, hn::Vec<D> v, int shift) {
+  if constexpr (std::is_same<hn::TFromD<D>, float>::value) {
+    return hn::Mul(v, hn::Set(D(), std::ldexp(1.0f, -shift)));
+  } else {
+    // 8-bit sums fit 16 bits, where a shift of 15 already leaves only the
+    // sign, as any longer shift of the 32-bit sum would.
+    return hn::ShiftRightSame(v, std::min(shift & 31, 15));
+  }
+}
+
+template <typename Src, typename T>
+void Filter3x3T(const Src* src, ptrdiff_t srcStep, T* dst, ptrdiff_t dstStep,
+                Shape shape, const HalfKernel<T>& kh, const HalfKernel<T>& kv,
+                int shift) {
+  const ptrdiff_t width = shape.width;
+  using D = hn::ScalableTag<T>;
+  const D d;
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
+  // Float scale factors below the normal range would round twice in a
+  // multiply; such rows go through the twin alone.
+  const bool vectorScale =
+      !std::is_same<T, float>::value || shift <= 126;
+  const bool scaled = std::is_same<T, float>::value ? shift != 0 : (shift & 31) != 0;
+  WithForms<true, 1>(kh, kv, [&](auto fh, auto fv) {
+    using FH = decltype(fh);
+    using FV = decltype(fv);
+    const Taps<D> th(d, kh), tv(d, kv);
+    for (ptrdiff_t y = 0; y < shape.height; ++y) {
+      const Src* rows[3] = {row(src, srcStep, y == 0 ? 0 : y - 1),
+                            row(src, srcStep, y),
+                            row(src, srcStep, y + 1 < shape.height ? y + 1 : y)};
+      T* out = row(dst, dstStep, y);
+      const auto interior = [&](ptrdiff_t x) {
+        const auto v = Apply<FV>(tv, [&](int i) {
+          return FilterVector<FH>(d, th, rows[1 + i], x);
+        });
+        hn::StoreU(scaled ? ScaleSums(d, v, shift) : v, d, out + x);
+      };
+      if (vectorScale && ForInterior(width, 1, lanes, interior)) {
+        out[0] = scalar::filter3x3At(rows, width, 0, kh, kv, shift);
+        out[width - 1] = scalar::filter3x3At(rows, width, width - 1, kh, kv, shift);
+      } else {
+        for (ptrdiff_t x = 0; x < width; ++x) {
+          out[x] = scalar::filter3x3At(rows, width, x, kh, kv, shift);
+        }
+      }
+    }
+  });
+}
+
+void Filter3x3_8u(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+                  ptrdiff_t dstStep, Shape shape, const kernels::HalfKernel16& kh,
+                  const kernels::HalfKernel16& kv, int shift) {
+  Filter3x3T(src, srcStep, dst, dstStep, shape, kh, kv, shift);
+}
+void Filter3x3_8s(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+                  ptrdiff_t dstStep, Shape shape, const kernels::HalfKernel16& kh,
+                  const kernels::HalfKernel16& kv, int shift) {
+  Filter3x3T(src, srcStep, dst, dstStep, shape, kh, kv, shift);
+}
+void Filter3x3_32f(const float* src, ptrdiff_t srcStep, float* dst,
+                   ptrdiff_t dstStep, Shape shape,
+                   const kernels::HalfKernel32f& kh,
+                   const kernels::HalfKernel32f& kv, int shift) {
+  Filter3x3T(src, srcStep, dst, dstStep, shape, kh, kv, shift);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace derivi6
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace derivi6 {
+
+HWY_EXPORT(FilterRow8u);
+HWY_EXPORT(FilterRow8s);
+HWY_EXPORT(FilterRow32f);
+HWY_EXPORT(CombineRows16);
+HWY_EXPORT(CombineRows32f);
+HWY_EXPORT(RingRows8u);
+HWY_EXPORT(RingRows8s);
+HWY_EXPORT(RingRows32f);
+HWY_EXPORT(BoxRows8u);
+HWY_EXPORT(BoxRows8s);
+HWY_EXPORT(BoxRows32f);
+HWY_EXPORT(SlideColumnSum16);
+HWY_EXPORT(SlideColumnSum32f);
+HWY_EXPORT(Filter3x3_8u);
+HWY_EXPORT(Filter3x3_8s);
+HWY_EXPORT(Filter3x3_32f);
+
+namespace kernels {
+
+void filterRow(const uint8_t* src, int16_t* dst, ptrdiff_t width,
+               const HalfKernel16& k) {
+  HWY_DYNAMIC_DISPATCH(FilterRow8u)(src, dst, width, k);
+}
+void filterRow(const int8_t* src, int16_t* dst, ptrdiff_t width,
+               const HalfKernel16& k) {
+  HWY_DYNAMIC_DISPATCH(FilterRow8s)(src, dst, width, k);
+}
+void filterRow(const float* src, float* dst, ptrdiff_t width,
+               const HalfKernel32f& k) {
+  HWY_DYNAMIC_DISPATCH(FilterRow32f)(src, dst, width, k);
+}
+
+void combineRows(const RowStack<int16_t>& a, const RowStack<int16_t>* b,
+                 bool wide, int16_t* out, ptrdiff_t width) {
+  HWY_DYNAMIC_DISPATCH(CombineRows16)(a, b, wide, out, width);
+}
+void combineRows(const RowStack<float>& a, const RowStack<float>* b,
+                 float* out, ptrdiff_t width) {
+  HWY_DYNAMIC_DISPATCH(CombineRows32f)(a, b, out, width);
+}
+
+void ringRows(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+              ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+              const RingRun<int16_t>& run) {
+  HWY_DYNAMIC_DISPATCH(RingRows8u)(src, srcStep, dst, dstStep, rows, width, run);
+}
+void ringRows(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+              ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+              const RingRun<int16_t>& run) {
+  HWY_DYNAMIC_DISPATCH(RingRows8s)(src, srcStep, dst, dstStep, rows, width, run);
+}
+void ringRows(const float* src, ptrdiff_t srcStep, float* dst,
+              ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+              const RingRun<float>& run) {
+  HWY_DYNAMIC_DISPATCH(RingRows32f)(src, srcStep, dst, dstStep, rows, width, run);
+}
+
+void boxRows(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+             ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+             void** table) {
+  HWY_DYNAMIC_DISPATCH(BoxRows8u)(src, srcStep, dst, dstStep, rows, width, radius, table);
+}
+void boxRows(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+             ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+             void** table) {
+  HWY_DYNAMIC_DISPATCH(BoxRows8s)(src, srcStep, dst, dstStep, rows, width, radius, table);
+}
+void boxRows(const float* src, ptrdiff_t srcStep, float* dst,
+             ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
+             void** table) {
+  HWY_DYNAMIC_DISPATCH(BoxRows32f)(src, srcStep, dst, dstStep, rows, width, radius, table);
+}
+
+void slideColumnSum(int16_t* sum, int16_t* io, int16_t* leaving,
+                    ptrdiff_t width) {
+  HWY_DYNAMIC_DISPATCH(SlideColumnSum16)(sum, io, leaving, width);
+}
+void slideColumnSum(float* sum, float* io, float* leaving, ptrdiff_t width) {
+  HWY_DYNAMIC_DISPATCH(SlideColumnSum32f)(sum, io, leaving, width);
+}
+
+void boxRow(const float* src, float* dst, ptrdiff_t width, int radius) {
+  scalar::boxRow(src, dst, width, radius);
+}
+
+void filter3x3(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
+               ptrdiff_t dstStep, Shape shape, const HalfKernel16& kh,
+               const HalfKernel16& kv, int shift) {
+  HWY_DYNAMIC_DISPATCH(Filter3x3_8u)(src, srcStep, dst, dstStep, shape, kh, kv,
+                                     shift);
+}
+void filter3x3(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
+               ptrdiff_t dstStep, Shape shape, const HalfKernel16& kh,
+               const HalfKernel16& kv, int shift) {
+  HWY_DYNAMIC_DISPATCH(Filter3x3_8s)(src, srcStep, dst, dstStep, shape, kh, kv,
+                                     shift);
+}
+void filter3x3(const float* src, ptrdiff_t srcStep, float* dst,
+               ptrdiff_t dstStep, Shape shape, const HalfKernel32f& kh,
+               const HalfKernel32f& kv, int shift) {
+  HWY_DYNAMIC_DISPATCH(Filter3x3_32f)(src, srcStep, dst, dstStep, shape, kh, kv,
+                                      shift);
+}
+
+}  // namespace kernels
+}  // namespace derivi6
+#endif  // HWY_ONCE

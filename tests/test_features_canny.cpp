@@ -1,0 +1,393 @@
+// Canny edges: every SIMD target against a literal per-pixel reference (its
+// unbounded stack included), the direction sectors and their boundaries,
+// the small cases whose answer is known, the work buffer never overrun on
+// adversarial derivatives, and the check order.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "derivi6.h"
+#include "features/features_scalar.h"
+#include "support/guarded_image.h"
+#include "support/targets.h"
+
+using derivi6_test::GuardedImage;
+using derivi6_test::sameImage;
+
+namespace {
+
+using Derivatives = GuardedImage<int16_t>;
+
+// The literal algorithm: gradient pass, suppression in scan order with the
+// negative marks, then hysteresis popping (row, column) pairs that may be
+// pushed several times. Returns the map and reports its deepest stack.
+GuardedImage<uint8_t> referenceCanny(const Derivatives& dx,
+                                     const Derivatives& dy, float low,
+                                     float high, size_t* deepest = nullptr) {
+  const int w = dx.width(), h = dx.height(), stride = w + 2;
+  std::vector<float> mag(static_cast<size_t>(stride) * (h + 2), 0.0f);
+  std::vector<uint8_t> dir(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      derivi6::scalar::cannyGradient(dx.at(x, y), dy.at(x, y), low,
+                                     &mag[(y + 1) * stride + x + 1],
+                                     &dir[y * w + x]);
+    }
+  }
+  GuardedImage<uint8_t> out(w, h);
+  std::vector<std::pair<int, int>> stack;
+  const int along[5] = {0, 1, stride + 1, stride, stride - 1};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int i = (y + 1) * stride + x + 1;
+      const float m = mag[i];
+      if (m == 0.0f) continue;
+      const int off = along[dir[y * w + x]];
+      if (mag[i + off] >= m || std::fabs(mag[i - off]) >= m) {
+        mag[i] = -m;
+      } else if (m > high) {
+        stack.push_back({y, x});
+      }
+    }
+    for (int x = 0; x < w; ++x) out.at(x, y) = 0;
+  }
+  size_t most = stack.size();
+  while (!stack.empty()) {
+    const auto [r, c] = stack.back();
+    stack.pop_back();
+    if (out.at(c, r) != 0) continue;
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) {
+        if (dr == 0 && dc == 0) continue;
+        if (mag[(r + 1 + dr) * stride + c + 1 + dc] > low &&
+            out.at(c + dc, r + dr) == 0) {
+          stack.push_back({r + dr, c + dc});
+        }
+      }
+    }
+    most = std::max(most, stack.size());
+    out.at(c, r) = 255;
+  }
+  if (deepest != nullptr) *deepest = most;
+  return out;
+}
+
+// A work buffer of exactly the reported size at an address with the given
+// misalignment, followed by guard bytes.
+class CannyBuffer {
+ public:
+  CannyBuffer(RuxiSize roi, size_t misalign = 0) : misalign_(misalign) {
+    EXPECT_EQ(ruxStatusOk, ruxiCannyGetSize(roi, &size_));
+    bytes_.assign(static_cast<size_t>(size_) + misalign + kGuard, 0x5A);
+  }
+  Rux8u* data() { return bytes_.data() + misalign_; }
+  int size() const { return size_; }
+  ::testing::AssertionResult guardsIntact() const {
+    for (size_t i = misalign_ + static_cast<size_t>(size_); i < bytes_.size(); ++i) {
+      if (bytes_[i] != 0x5A) {
+        return ::testing::AssertionFailure()
+               << "work buffer overrun at byte " << i - misalign_
+               << " of " << size_;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  static constexpr size_t kGuard = 256;
+  size_t misalign_;
+  int size_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
+GuardedImage<uint8_t> runCanny(const Derivatives& dx, const Derivatives& dy,
+                               float low, float high, size_t misalign = 0) {
+  const RuxiSize roi{dx.width(), dx.height()};
+  GuardedImage<uint8_t> out(roi.width, roi.height);
+  CannyBuffer buffer(roi, misalign);
+  EXPECT_EQ(ruxStatusOk,
+            ruxiCanny_16s8u_C1R(dx.data(), dx.step(), dy.data(), dy.step(),
+                                out.data(), out.step(), roi, low, high,
+                                buffer.data()));
+  EXPECT_TRUE(buffer.guardsIntact());
+  EXPECT_TRUE(out.guardsIntact());
+  return out;
+}
+
+// Random derivatives in -range..range.
+void fillDerivatives(Derivatives& image, uint32_t seed, int range) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> value(-range, range);
+  image.forEachElement([&](int16_t& v) { v = static_cast<int16_t>(value(rng)); });
+}
+
+// In each 2x2 cell: 200 across at (0, 0), 150 down at (1, 0), 100 across
+// at (0, 1) and no gradient at (1, 1). Each candidate's compared neighbours
+// are weaker, so three pixels in four are maxima, all 8-connected.
+int denseMaximaDx(int x, int y) {
+  if (x % 2 == 0) return y % 2 == 0 ? 200 : 100;
+  return 0;
+}
+int denseMaximaDy(int x, int y) { return x % 2 == 1 && y % 2 == 0 ? 150 : 0; }
+
+class CannyTest : public derivi6_test::PerTarget {};
+DERIVI6_PER_TARGET(CannyTest);
+
+TEST_P(CannyTest, MatchesLiteralReferenceOnNoise) {
+  struct Case {
+    int width, height, range;
+    float low, high;
+  };
+  // Widths around the vector stages, thresholds from everything-a-candidate
+  // to sparse seeds, derivatives up to the full 16-bit range.
+  const Case cases[] = {{1, 1, 100, 0, 0},        {7, 5, 100, 10, 60},
+                        {16, 9, 100, 20, 120},    {17, 17, 300, 0, 400},
+                        {33, 12, 1000, 200, 900}, {65, 20, 32768, 1000, 30000},
+                        {100, 31, 50, 30, 70},    {131, 7, 255, 1.5f, 2.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " range "
+                                      << c.range << " thresholds " << c.low
+                                      << ".." << c.high);
+    Derivatives dx(c.width, c.height), dy(c.width, c.height, 1, 6);
+    fillDerivatives(dx, c.width * 7 + c.height, c.range);
+    fillDerivatives(dy, c.width * 11 + c.height, c.range);
+    dx.snapshot();
+    dy.snapshot();
+    const auto want = referenceCanny(dx, dy, c.low, c.high);
+    for (size_t misalign : {0, 1, 3}) {
+      EXPECT_TRUE(sameImage(runCanny(dx, dy, c.low, c.high, misalign), want));
+    }
+    EXPECT_TRUE(dx.unchanged());
+    EXPECT_TRUE(dy.unchanged());
+  }
+}
+
+// A 5x5 field with one pixel of the given derivatives in the middle and a
+// stronger copy at one neighbour: the middle pixel is suppressed exactly
+// when that neighbour lies along its gradient direction.
+TEST_P(CannyTest, DirectionSectorsAndTheirBoundaries) {
+  struct Case {
+    int dx, dy, code;
+  };
+  const Case cases[] = {
+      {10, 4, 1},  {10, 5, 2},  {-10, 5, 4}, {2, 5, 3},  {-10, -5, 2},
+      {10, -5, 4}, {10, 0, 1},  {-3, 0, 1},  {0, -5, 3}, {1, 3, 3},
+      // 0.4142f x 5000 rounds to exactly 2071 in single precision (the
+      // exact product is above it): on the lower boundary, so diagonal.
+      {5000, 2071, 2}, {-5000, 2071, 4},
+      // 2 x 5000 + 0.4142f x 5000 rounds to 12071: the upper boundary,
+      // diagonal too.
+      {5000, 12071, 2}, {5000, 12072, 3}};
+  // Neighbour compared for direction codes 1..4, offsets from the middle.
+  const int neighbour[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+  for (const Case& c : cases) {
+    for (int code = 1; code <= 4; ++code) {
+      SCOPED_TRACE(::testing::Message() << "dx " << c.dx << " dy " << c.dy
+                                        << " stronger neighbour for code " << code);
+      Derivatives dx(5, 5), dy(5, 5);
+      dx.at(2, 2) = static_cast<int16_t>(c.dx);
+      dy.at(2, 2) = static_cast<int16_t>(c.dy);
+      const int nx = 2 + neighbour[code][0], ny = 2 + neighbour[code][1];
+      dx.at(nx, ny) = static_cast<int16_t>(c.dx + (c.dx >= 0 ? 1 : -1));
+      dy.at(nx, ny) = static_cast<int16_t>(c.dy + (c.dy >= 0 ? 1 : -1));
+      const auto out = runCanny(dx, dy, 0.0f, 1.0f);
+      EXPECT_EQ(code == c.code ? 0 : 255, out.at(2, 2));
+    }
+  }
+}
+
+TEST_P(CannyTest, KnownSmallCases) {
+  // A vertical step edge: one column of dx = 100 is marked in every row.
+  {
+    Derivatives dx(9, 6), dy(9, 6);
+    for (int y = 0; y < 6; ++y) dx.at(4, y) = 100;
+    const auto out = runCanny(dx, dy, 10, 50);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 9; ++x) EXPECT_EQ(x == 4 ? 255 : 0, out.at(x, y));
+    }
+  }
+  // Two equal adjacent columns suppress each other.
+  {
+    Derivatives dx(9, 6), dy(9, 6);
+    for (int y = 0; y < 6; ++y) dx.at(4, y) = dx.at(5, y) = 100;
+    const auto out = runCanny(dx, dy, 10, 50);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 9; ++x) EXPECT_EQ(0, out.at(x, y));
+    }
+  }
+  // A horizontal run of vertical gradients is traced from its strong end;
+  // without a seed above the high threshold nothing is marked.
+  for (int first : {60, 40}) {
+    Derivatives dx(8, 3), dy(8, 3);
+    const int run[4] = {first, 30, 30, 30};
+    for (int i = 0; i < 4; ++i) dy.at(2 + i, 1) = static_cast<int16_t>(run[i]);
+    const auto out = runCanny(dx, dy, 20, 50);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool onRun = y == 1 && x >= 2 && x < 6 && first > 50;
+        EXPECT_EQ(onRun ? 255 : 0, out.at(x, y)) << "first " << first;
+      }
+    }
+  }
+  // A single pixel is a maximum against the zero frame.
+  for (int value : {51, 50}) {
+    Derivatives dx(1, 1), dy(1, 1);
+    dx.at(0, 0) = static_cast<int16_t>(-value);
+    EXPECT_EQ(value > 50 ? 255 : 0, runCanny(dx, dy, 10, 50).at(0, 0));
+  }
+  // Equal thresholds are valid; m = low is no candidate.
+  {
+    Derivatives dx(3, 1), dy(3, 1);
+    dx.at(1, 0) = 20;
+    EXPECT_EQ(0, runCanny(dx, dy, 20, 20).at(1, 0));
+    EXPECT_EQ(255, runCanny(dx, dy, 19.5f, 19.5f).at(1, 0));
+  }
+}
+
+// Derivatives built to make the edge stack deep. With dense maxima the
+// literal algorithm pushes pixels once per unmarked neighbour, more entries
+// than its share of the buffer holds; the library must stay inside the
+// buffer and still mark the same edges.
+TEST_P(CannyTest, StackStaysInsideTheBufferOnAdversarialDerivatives) {
+  struct Pattern {
+    const char* name;
+    int (*dx)(int x, int y);
+    int (*dy)(int x, int y);
+  };
+  const Pattern patterns[] = {
+      // Every other column a horizontal maximum, all above the thresholds.
+      {"column stripes", [](int x, int) { return x % 2 ? 90 : 100; },
+       [](int, int) { return 0; }},
+      // Diagonal gradients whose maxima touch in every direction.
+      {"checkerboard", [](int x, int y) { return (x + y) % 2 ? 100 : -120; },
+       [](int x, int y) { return (x + y) % 2 ? -100 : 120; }},
+      // Every candidate a maximum: three of each 2x2 cell, see denseMaxima.
+      {"dense maxima", denseMaximaDx, denseMaximaDy},
+      {"ones", [](int, int) { return 1; }, [](int, int) { return 0; }},
+  };
+  for (const Pattern& p : patterns) {
+    for (RuxiSize roi : {RuxiSize{64, 48}, RuxiSize{3, 70}, RuxiSize{129, 2}}) {
+      SCOPED_TRACE(::testing::Message() << p.name << " " << roi.width << "x"
+                                        << roi.height);
+      Derivatives dx(roi.width, roi.height), dy(roi.width, roi.height);
+      for (int y = 0; y < roi.height; ++y) {
+        for (int x = 0; x < roi.width; ++x) {
+          dx.at(x, y) = static_cast<int16_t>(p.dx(x, y));
+          dy.at(x, y) = static_cast<int16_t>(p.dy(x, y));
+        }
+      }
+      const auto want = referenceCanny(dx, dy, 0.0f, 0.0f);
+      EXPECT_TRUE(sameImage(runCanny(dx, dy, 0.0f, 0.0f), want));
+      EXPECT_TRUE(sameImage(runCanny(dx, dy, 0.0f, 0.0f, 2), want));
+    }
+  }
+  // Noise with every pixel a candidate, at several seeds.
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    Derivatives dx(57, 41), dy(57, 41);
+    fillDerivatives(dx, seed, 32767);
+    fillDerivatives(dy, seed + 100, 32767);
+    EXPECT_TRUE(sameImage(runCanny(dx, dy, 0, 0, seed % 4),
+                          referenceCanny(dx, dy, 0, 0)));
+  }
+}
+
+TEST(CannyStack, DenseMaximaOverrunTheLiteralStackShare) {
+  // The literal stack needs more entries of two ints than the buffer has
+  // left after the direction map and the magnitudes.
+  const RuxiSize roi{64, 48};
+  Derivatives dx(roi.width, roi.height), dy(roi.width, roi.height);
+  for (int y = 0; y < roi.height; ++y) {
+    for (int x = 0; x < roi.width; ++x) {
+      dx.at(x, y) = static_cast<int16_t>(denseMaximaDx(x, y));
+      dy.at(x, y) = static_cast<int16_t>(denseMaximaDy(x, y));
+    }
+  }
+  size_t deepest = 0;
+  const auto want = referenceCanny(dx, dy, 0.0f, 0.0f, &deepest);
+  int bytes = 0;
+  ASSERT_EQ(ruxStatusOk, ruxiCannyGetSize(roi, &bytes));
+  const size_t framed = static_cast<size_t>(roi.width + 2) * (roi.height + 2);
+  const size_t literalShare =
+      (static_cast<size_t>(bytes) - 4 * framed - roi.width * roi.height) / 8;
+  EXPECT_GT(deepest, literalShare);
+  for (int y = 0; y < roi.height; ++y) {
+    for (int x = 0; x < roi.width; ++x) {
+      ASSERT_EQ(x % 2 && y % 2 ? 0 : 255, want.at(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(sameImage(runCanny(dx, dy, 0.0f, 0.0f), want));
+}
+
+TEST(CannyChecks, StatusOrder) {
+  Derivatives dx(4, 3), dy(4, 3);
+  GuardedImage<uint8_t> out(4, 3);
+  CannyBuffer buffer(RuxiSize{4, 3});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* intent;
+    bool nullDx, nullBuffer;
+    int dxStep, dstStep;
+    RuxiSize roi;
+    float low, high;
+    RuxStatus want;
+  };
+  const int s = dx.step();
+  const Case cases[] = {
+      {"null beats every other fault", true, false, 0, 0, {0, 0}, -1, -2, ruxStatusNullPtr},
+      {"null buffer", false, true, s, 4, {4, 3}, 0, 1, ruxStatusNullPtr},
+      {"step < 1 before size", false, false, 0, 4, {0, 0}, 0, 1, ruxStatusBadStep},
+      {"destination step 0", false, false, s, 0, {4, 3}, 0, 1, ruxStatusBadStep},
+      {"size before alignment", false, false, s + 1, 4, {4, 0}, 0, 1, ruxStatusBadSize},
+      {"buffer size beyond an int", false, false, s, 4, {100000, 100000}, 0, 1, ruxStatusBadSize},
+      {"odd derivative step", false, false, s + 1, 4, {4, 3}, -1, 1, ruxStatusStepNotAligned},
+      {"low < 0", false, false, s, 4, {4, 3}, -1, 1, ruxStatusBadArg},
+      {"high < low", false, false, s, 4, {4, 3}, 5, 4, ruxStatusBadArg},
+      {"NaN high", false, false, s, 4, {4, 3}, 0, nan, ruxStatusBadArg},
+      {"NaN low", false, false, s, 4, {4, 3}, nan, 1, ruxStatusBadArg},
+      {"odd destination step is fine", false, false, s, 5, {4, 3}, 0, 1, ruxStatusOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intent);
+    out.snapshot();
+    const RuxStatus got = ruxiCanny_16s8u_C1R(
+        c.nullDx ? nullptr : dx.data(), c.dxStep, dy.data(), dy.step(),
+        out.data(), c.dstStep, c.roi, c.low, c.high,
+        c.nullBuffer ? nullptr : buffer.data());
+    EXPECT_EQ(c.want, got);
+    if (got != ruxStatusOk) {
+      EXPECT_TRUE(out.unchanged());
+    }
+  }
+}
+
+TEST(CannyChecks, BufferSize) {
+  struct Case {
+    RuxiSize roi;
+    bool nullResult;
+    RuxStatus want;
+    int bytes;
+  };
+  const Case cases[] = {
+      {{10, 5}, false, ruxStatusOk, 1008},  // 12 x 12 x 7
+      {{1, 1}, false, ruxStatusOk, 108},
+      {{0, 5}, true, ruxStatusBadSize, 0},  // size before the pointer
+      {{5, -1}, false, ruxStatusBadSize, 0},
+      {{10, 5}, true, ruxStatusNullPtr, 0},
+      // 12 x 13377 x 13377 = 2147329548 still fits, one more column not.
+      {{13375, 13375}, false, ruxStatusOk, 2147329548},
+      {{13376, 13375}, false, ruxStatusBadSize, 0},
+      {{std::numeric_limits<int>::max(), 1}, false, ruxStatusBadSize, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.roi.width << "x" << c.roi.height);
+    int bytes = -7;
+    EXPECT_EQ(c.want, ruxiCannyGetSize(c.roi, c.nullResult ? nullptr : &bytes));
+    EXPECT_EQ(c.want == ruxStatusOk ? c.bytes : -7, bytes);
+  }
+}
+
+}  // namespace
