@@ -69,7 +69,7 @@ std::string usageLine(const Command& c) {
   std::string line = std::string("derivi ") + c.name;
   if (*c.usage) line += std::string(" ") + c.usage;
   bool optional = false;
-  for (const OptionSpec& o : c.options) {
+  for (const Option& o : c.options) {
     if (o.required) {
       line += std::string(" ") + o.name + " " + o.placeholder;
     } else {
@@ -85,12 +85,14 @@ namespace {
 std::string filesParagraph(const Command& c) {
   std::string text;
   if (c.maxInputs != 0) {
-    text = "Inputs are PNG, PGM or PPM files, told apart by their first bytes; the word `sample` "
-           "stands for the embedded photograph, which is also the input when none is given. ";
+    text =
+        "Inputs are PNG, PGM or PPM files, told apart by their first bytes; the word `sample` "
+        "stands for the embedded photograph, which is also the input when none is given. ";
   }
   if (c.output == OutputKind::Image) {
-    text += std::string("The output is PNG, PGM or PPM by its extension (in any case). Without "
-                        "an output name the result goes to the first input's name with `.") +
+    text += std::string(
+                "The output is PNG, PGM or PPM by its extension (in any case). Without "
+                "an output name the result goes to the first input's name with `.") +
             c.name + ".png` in the current folder (`sample." + c.name +
             ".png` for the sample), and the command fails rather than replace an existing file "
             "of that name. ";
@@ -99,8 +101,9 @@ std::string filesParagraph(const Command& c) {
             "` in the current folder, which must not exist yet. ";
   }
   if (c.output != OutputKind::None) {
-    text += "No output may be one of the inputs, by any name; each is written whole under a "
-            "temporary name and replaces an existing file only when the command succeeds.";
+    text +=
+        "No output may be one of the inputs, by any name; each is written whole under a "
+        "temporary name and replaces an existing file only when the command succeeds.";
   }
   return text;
 }
@@ -109,7 +112,7 @@ std::string filesParagraph(const Command& c) {
 
 Command::Command(const char* name_, const char* family_, const char* usage_, int maxInputs_,
                  OutputKind output_, const char* summary_, std::string description_,
-                 std::initializer_list<OptionSpec> options_, const char* example_,
+                 std::initializer_list<Option> options_, const char* example_,
                  int (*run_)(const Invocation&))
     : name(name_),
       family(family_),
@@ -129,8 +132,8 @@ Command::Command(const char* name_, const char* family_, const char* usage_, int
              this);
 }
 
-const OptionSpec* Command::option(const std::string& flag) const {
-  for (const OptionSpec& o : options) {
+const Option* Command::option(const std::string& flag) const {
+  for (const Option& o : options) {
     if (flag == o.name) return &o;
   }
   return nullptr;
@@ -197,13 +200,13 @@ void printHelp(std::FILE* out, const Command& c) {
   }
   std::fprintf(out, "\noptions:\n");
   size_t column = std::strlen("-h, --help");
-  for (const OptionSpec& o : c.options) {
-    const size_t width = std::strlen(o.name) +
-                         (o.kind == OptionKind::Switch ? 0 : 1 + std::strlen(o.placeholder));
+  for (const Option& o : c.options) {
+    const size_t width =
+        std::strlen(o.name) + (o.kind == OptionKind::Switch ? 0 : 1 + std::strlen(o.placeholder));
     column = std::max(column, width);
   }
   const int indent = static_cast<int>(column) + 4;
-  for (const OptionSpec& o : c.options) {
+  for (const Option& o : c.options) {
     std::string head = o.name;
     if (o.kind != OptionKind::Switch) head += std::string(" ") + o.placeholder;
     std::fprintf(out, "  %-*s", indent - 2, head.c_str());

@@ -26,8 +26,8 @@ enum class OptionKind {
   OutputFile,   // takes the name of a file (not an image) that is written
 };
 
-struct OptionSpec {
-  const char* name;         // "--ksize"
+struct Option {
+  const char* name;  // "--ksize"
   OptionKind kind;
   const char* placeholder;  // "K" in "--ksize K"; unused by switches
   const char* help;         // what it sets, its allowed values and default
@@ -43,22 +43,21 @@ enum class OutputKind { None, Image, Folder };
 
 struct Command {
   const char* name;
-  const char* family;       // the library family, for `derivi help`
-  const char* usage;        // positional arguments, e.g. "[IMAGE [OUT]]"
+  const char* family;  // the library family, for `derivi help`
+  const char* usage;   // positional arguments, e.g. "[IMAGE [OUT]]"
   int maxInputs;
   OutputKind output;
   const char* summary;      // one line
   std::string description;  // what it computes, its border rule and saturation
-  std::vector<OptionSpec> options;
+  std::vector<Option> options;
   const char* example;
   int (*run)(const Invocation&);
 
-  Command(const char* name, const char* family, const char* usage, int maxInputs,
-          OutputKind output, const char* summary, std::string description,
-          std::initializer_list<OptionSpec> options, const char* example,
-          int (*run)(const Invocation&));
+  Command(const char* name, const char* family, const char* usage, int maxInputs, OutputKind output,
+          const char* summary, std::string description, std::initializer_list<Option> options,
+          const char* example, int (*run)(const Invocation&));
 
-  const OptionSpec* option(const std::string& name) const;
+  const Option* option(const std::string& name) const;
 };
 
 const std::vector<const Command*>& commands();

@@ -77,12 +77,13 @@ std::string imageExtension(const std::string& path) {
 
 std::string derivedOutput(const std::string& input, const std::string& command,
                           const std::string& extension) {
-  const std::string stem = input == kSample ? std::string(kSample)
-                                            : fs::path(input).filename().stem().string();
+  const std::string stem =
+      input == kSample ? std::string(kSample) : fs::path(input).filename().stem().string();
   const std::string name = (stem.empty() ? std::string("out") : stem) + "." + command + extension;
   std::error_code error;
   if (fs::exists(fs::symlink_status(name, error))) {
-    throw Failure(name + " exists already and is not replaced by a name derived from the "
+    throw Failure(name +
+                  " exists already and is not replaced by a name derived from the "
                   "input; give it as the output to replace it");
   }
   return name;
@@ -125,7 +126,7 @@ mode_t newFileMode() {
 }  // namespace
 
 void removeTemporariesOnSignals() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removeTemporaries);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, removeTemporaries);
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
@@ -172,7 +173,8 @@ void OutputFile::checkWrites() {
 
 void OutputFile::commit() {
   if (!file_) throw Failure("cannot write " + path_ + ": written already");
-  const bool written = std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
+  const bool written =
+      std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
   const int writeError = errno;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;

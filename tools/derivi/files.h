@@ -61,8 +61,8 @@ class OutputFile {
 // Commits several outputs once all of them are complete.
 void commitAll(std::initializer_list<OutputFile*> outputs);
 
-// Removes the temporary files of outputs in progress on SIGINT, SIGTERM and
-// SIGHUP before the process ends.
+// Removes the temporary files of outputs in progress on SIGINT, SIGTERM,
+// SIGHUP and SIGPIPE before the process ends.
 void removeTemporariesOnSignals();
 
 }  // namespace derivi

@@ -34,6 +34,7 @@ void scaleToPicture(const int16_t* values, size_t count, int largest, uint8_t* p
 }
 
 void writeRaw(OutputFile& raw, const int16_t* values, size_t count) {
+  if (count == 0) return;  // a first strip may yield no row yet
   std::vector<unsigned char> bytes(2 * count);
   for (size_t i = 0; i < count; ++i) {
     const uint16_t v = static_cast<uint16_t>(values[i]);
@@ -72,7 +73,7 @@ void writeSigned16(const Invocation& inv, const Signed16& result, const std::str
   printWritten(inv, what, result.width, result.height, largest);
 }
 
-void runStrips(const StripFilterSpec& spec, RuxiConvState* state, const Image& source,
+void runStrips(const FilterKernel& kernel, RuxiConvState* state, const Image& source,
                Signed16& result, int stripRows) {
   const int height = source.height;
   const int block = stripRows == 0 ? height : stripRows;
@@ -80,10 +81,10 @@ void runStrips(const StripFilterSpec& spec, RuxiConvState* state, const Image& s
   for (int in = 0; in < height;) {
     const int rows = std::min(block, height - in);
     RuxiSize roi{source.width, rows};
-    require(spec.filter(source.row(in), source.step(),
-                        result.data() + static_cast<ptrdiff_t>(out) * result.width,
-                        result.step(), &roi, state, stripMode(in, rows, height)),
-            spec.function);
+    require(kernel.run(source.row(in), source.step(),
+                       result.data() + static_cast<ptrdiff_t>(out) * result.width, result.step(),
+                       &roi, state, stripMode(in, rows, height)),
+            kernel.function);
     in += rows;
     out += roi.height;
   }
@@ -98,19 +99,19 @@ using RowSink = std::function<void(const int16_t* values, int rows, int width)>;
 // feeds the blocks to the filter as first, middle and last strips, and hands
 // each call's output rows to `sink`. Holds one block of source rows and the
 // output rows of one call.
-void streamFilter(const Invocation& inv, const StripFilterSpec& spec, int stripRows, bool first,
+void streamFilter(const Invocation& inv, const FilterKernel& kernel, int stripRows, bool first,
                   Progress* progress, const RowSink& sink) {
   const std::string& path = inv.inputs.front();
   ImageReader reader(path, true);
   if (first) noteConversions(path, reader, true);
   const int width = reader.width(), height = reader.height();
   // A first strip holds at least the rows the kernel reaches below a row.
-  const int block = std::max(stripRows > 0 ? stripRows : kStreamRows, std::max(spec.radius, 1));
+  const int block = std::max(stripRows > 0 ? stripRows : kStreamRows, std::max(kernel.radius, 1));
   ConvState state;
-  spec.makeState(width, &state.p);
+  kernel.makeState(width, &state.p);
   std::vector<uint8_t> rgb(reader.channels() == 3 ? static_cast<size_t>(block) * width * 3 : 0);
   std::vector<uint8_t> grey(static_cast<size_t>(block) * width);
-  std::vector<int16_t> out(static_cast<size_t>(block + spec.radius) * width);
+  std::vector<int16_t> out(static_cast<size_t>(block + kernel.radius) * width);
   for (int in = 0; in < height;) {
     const int rows = std::min(block, height - in);
     if (reader.channels() == 3) {
@@ -123,9 +124,9 @@ void streamFilter(const Invocation& inv, const StripFilterSpec& spec, int stripR
       reader.read(grey.data(), rows);
     }
     RuxiSize roi{width, rows};
-    require(spec.filter(grey.data(), width, out.data(), width * 2, &roi, state.p,
-                        stripMode(in, rows, height)),
-            spec.function);
+    require(kernel.run(grey.data(), width, out.data(), width * 2, &roi, state.p,
+                       stripMode(in, rows, height)),
+            kernel.function);
     sink(out.data(), roi.height, width);
     in += rows;
     progress->advance(rows);
@@ -134,14 +135,14 @@ void streamFilter(const Invocation& inv, const StripFilterSpec& spec, int stripR
 
 }  // namespace
 
-void runFilter(const Invocation& inv, const StripFilterSpec& spec, int stripRows,
+void runFilter(const Invocation& inv, const FilterKernel& kernel, int stripRows,
                const std::string& what) {
   if (!inv.has("--stream")) {
     const Image source = loadGrey(inv.inputs.front());
     ConvState state;
-    spec.makeState(source.width, &state.p);
+    kernel.makeState(source.width, &state.p);
     Signed16 result = makeSigned16(source.width, source.height);
-    runStrips(spec, state.p, source, result, stripRows);
+    runStrips(kernel, state.p, source, result, stripRows);
     writeSigned16(inv, result, what);
     return;
   }
@@ -155,7 +156,7 @@ void runFilter(const Invocation& inv, const StripFilterSpec& spec, int stripRows
   // First pass: the largest magnitude, and the raw values as they come.
   const std::unique_ptr<OutputFile> raw = rawOutput(inv);
   int largest = 0;
-  streamFilter(inv, spec, stripRows, true, &progress,
+  streamFilter(inv, kernel, stripRows, true, &progress,
                [&](const int16_t* values, int rows, int w) {
                  const size_t count = static_cast<size_t>(rows) * w;
                  largest = largestMagnitude(values, count, largest);
@@ -166,7 +167,7 @@ void runFilter(const Invocation& inv, const StripFilterSpec& spec, int stripRows
   OutputFile out(inv.out);
   ImageWriter picture(out, width, height, 1);
   std::vector<uint8_t> rows;
-  streamFilter(inv, spec, stripRows, false, &progress,
+  streamFilter(inv, kernel, stripRows, false, &progress,
                [&](const int16_t* values, int count, int w) {
                  rows.resize(static_cast<size_t>(count) * w);
                  scaleToPicture(values, rows.size(), largest, rows.data());

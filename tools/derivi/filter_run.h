@@ -37,11 +37,10 @@ struct ConvState {
   ~ConvState() { ruxiConvolFree(&p); }
 };
 
-using StripFilter = RuxStatus (*)(const Rux8u*, int, Rux16s*, int, RuxiSize*, RuxiConvState*,
-                                  int);
+using StripFilter = RuxStatus (*)(const Rux8u*, int, Rux16s*, int, RuxiSize*, RuxiConvState*, int);
 
-struct StripFilterSpec {
-  StripFilter filter;
+struct FilterKernel {
+  StripFilter run;
   const char* function;  // the filter's name, for messages
   int radius;            // output rows trail input rows by this many
   // Creates the state for images up to `width` pixels wide.
@@ -50,7 +49,7 @@ struct StripFilterSpec {
 
 // Runs the image through the filter in strips of `stripRows` source rows
 // (0: the whole image in one call).
-void runStrips(const StripFilterSpec& spec, RuxiConvState* state, const Image& source,
+void runStrips(const FilterKernel& kernel, RuxiConvState* state, const Image& source,
                Signed16& result, int stripRows);
 
 // A filter subcommand once its options are read: the grey image through the
@@ -60,7 +59,7 @@ void runStrips(const StripFilterSpec& spec, RuxiConvState* state, const Image& s
 // largest |value| of the image to 255 either way, so a stream passes over
 // the file twice: once to find that value (writing the raw values
 // meanwhile), once to write the picture.
-void runFilter(const Invocation& inv, const StripFilterSpec& spec, int stripRows,
+void runFilter(const Invocation& inv, const FilterKernel& kernel, int stripRows,
                const std::string& what);
 
 }  // namespace derivi

@@ -100,8 +100,7 @@ struct ImageReader::Impl {
   [[noreturn]] void fail(const std::string& what) const { throw Failure(path + ": " + what); }
   [[noreturn]] void endsEarly() const {
     if (file && std::ferror(file)) fail(std::string("cannot read: ") + std::strerror(errno));
-    fail("the file ends early, at row " + std::to_string(done) + " of " +
-         std::to_string(height));
+    fail("the file ends early, at row " + std::to_string(done) + " of " + std::to_string(height));
   }
 
   void openPng();
@@ -245,7 +244,8 @@ void ImageReader::Impl::convertRow(const uint8_t* src, uint8_t* dst) const {
     for (int x = 0; x < width; ++x) {
       const uint8_t* p = src + static_cast<ptrdiff_t>(x) * rawChannels * (rawDepth / 8);
       for (int c = 0; c < keep; ++c) {
-        dst[x * keep + c] = rawDepth == 8 ? p[c] : scaleSample((p[2 * c] << 8) | p[2 * c + 1], 65535);
+        dst[x * keep + c] =
+            rawDepth == 8 ? p[c] : scaleSample((p[2 * c] << 8) | p[2 * c + 1], 65535);
       }
     }
     return;
@@ -291,8 +291,9 @@ ImageReader::ImageReader(const std::string& path, bool streaming) : impl_(new Im
   }
   if (r.whole) {
     if (streaming) {
-      r.fail("an interlaced PNG cannot be read row by row: run without --stream, or save it "
-             "without interlacing");
+      r.fail(
+          "an interlaced PNG cannot be read row by row: run without --stream, or save it "
+          "without interlacing");
     }
     std::vector<png_bytep> rows(static_cast<size_t>(r.height));
     for (int y = 0; y < r.height; ++y) rows[y] = r.raw.data() + y * r.rawRowBytes;
@@ -332,7 +333,8 @@ void noteConversions(const std::string& path, const ImageReader& reader, bool gr
   std::vector<std::string> list = reader.conversions();
   if (grey && reader.channels() == 3) list.push_back("RGB turned grey (BT.601 luma)");
   if (list.empty()) return;
-  std::string text = (path == kSample ? std::string("the sample") : path) + " read with conversion: ";
+  std::string text =
+      (path == kSample ? std::string("the sample") : path) + " read with conversion: ";
   for (size_t i = 0; i < list.size(); ++i) text += (i ? ", " : "") + list[i];
   note(text);
 }

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
       derivi::printHelp(stdout, *c);
       return kSuccess;
     }
-    std::fprintf(stderr, "derivi help: %s\n", c ? "takes one command name" : ("no command named '" + args[1] + "'").c_str());
+    std::fprintf(stderr, "derivi help: %s\n",
+                 c ? "takes one command name" : ("no command named '" + args[1] + "'").c_str());
     return kUsage;
   }
   const derivi::Command* c = derivi::findCommand(first);

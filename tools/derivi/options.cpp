@@ -125,7 +125,7 @@ RuxiPoint Invocation::point(const std::string& flag, RuxiPoint fallback) const {
 
 std::vector<std::string> Invocation::inputFiles() const {
   std::vector<std::string> files = inputs;
-  for (const OptionSpec& o : command.options) {
+  for (const Option& o : command.options) {
     if (o.kind == OptionKind::InputImage && has(o.name)) files.push_back(text(o.name));
   }
   return files;
@@ -134,7 +134,7 @@ std::vector<std::string> Invocation::inputFiles() const {
 std::vector<std::string> Invocation::outputFiles() const {
   std::vector<std::string> files;
   if (command.output == OutputKind::Image) files.push_back(out);
-  for (const OptionSpec& o : command.options) {
+  for (const Option& o : command.options) {
     if ((o.kind == OptionKind::OutputImage || o.kind == OptionKind::OutputFile) && has(o.name)) {
       files.push_back(text(o.name));
     }
@@ -162,10 +162,10 @@ Invocation parseArguments(const Command& command, const std::vector<std::string>
     }
     const size_t equals = a.find('=');
     const std::string name = a.substr(0, equals);
-    const OptionSpec* spec = a.compare(0, 2, "--") == 0 ? command.option(name) : nullptr;
-    if (!spec) throw UsageError("unknown option " + name);
+    const Option* option = a.compare(0, 2, "--") == 0 ? command.option(name) : nullptr;
+    if (!option) throw UsageError("unknown option " + name);
     if (call.has(name)) throw UsageError(name + " is given twice");
-    if (spec->kind == OptionKind::Switch) {
+    if (option->kind == OptionKind::Switch) {
       if (equals != std::string::npos) throw UsageError(name + " takes no value");
       call.given_[name] = "";
     } else if (equals != std::string::npos) {
@@ -173,11 +173,11 @@ Invocation parseArguments(const Command& command, const std::vector<std::string>
     } else if (i + 1 < args.size()) {
       call.given_[name] = args[++i];
     } else {
-      throw UsageError(name + " needs a value (" + spec->placeholder + ")");
+      throw UsageError(name + " needs a value (" + option->placeholder + ")");
     }
   }
 
-  for (const OptionSpec& o : command.options) {
+  for (const Option& o : command.options) {
     if (o.required && !call.has(o.name)) {
       throw UsageError(std::string(o.name) + " " + o.placeholder + " is required");
     }
@@ -203,12 +203,11 @@ Invocation parseArguments(const Command& command, const std::vector<std::string>
   if (command.output != OutputKind::None && call.out.empty()) {
     call.out = derivedOutput(call.inputs.empty() ? kSample : call.inputs.front(), command.name,
                              command.output == OutputKind::Image ? ".png" : "");
-    call.outDerived = true;
   }
   if (command.output == OutputKind::Image && imageExtension(call.out).empty()) {
     throw UsageError("the output " + call.out + " must end in .png, .pgm or .ppm");
   }
-  for (const OptionSpec& o : command.options) {
+  for (const Option& o : command.options) {
     if (o.kind == OptionKind::OutputImage && call.has(o.name) &&
         imageExtension(call.text(o.name)).empty()) {
       throw UsageError(std::string(o.name) + " " + call.text(o.name) +

@@ -22,8 +22,7 @@ class Invocation {
   // kSample for the sample, which is the input when none is given (a frame
   // list stays empty instead).
   std::vector<std::string> inputs;
-  std::string out;                  // the output, given or derived; "" when none
-  bool outDerived = false;          // `out` was not typed by the user
+  std::string out;  // the output, given or derived; "" when none
 
   explicit Invocation(const Command& c) : command(c) {}
 

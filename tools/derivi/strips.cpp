@@ -34,8 +34,8 @@ void Progress::advance(int rows) {
   shown_ = percent;
   drawn_ = true;
   if (passes_ > 1) {
-    std::fprintf(stderr, "\r%s: pass %d of %d, %d of %d rows", what_.c_str(), pass_, passes_,
-                 done_, height_);
+    std::fprintf(stderr, "\r%s: pass %d of %d, %d of %d rows", what_.c_str(), pass_, passes_, done_,
+                 height_);
   } else {
     std::fprintf(stderr, "\r%s: %d of %d rows", what_.c_str(), done_, height_);
   }

@@ -31,8 +31,8 @@ int runAccumulate(const Invocation& inv) {
   require(ruxiAdd_8u32f_C1IR(frames[0].data(), frames[0].step(), model.data(), accStep, roi),
           "ruxiAdd_8u32f_C1IR");
   for (size_t k = 1; k < frames.size(); ++k) {
-    const float alpha = inv.has("--alpha") ? static_cast<float>(alphaGiven)
-                                           : 1.0f / static_cast<float>(k + 1);
+    const float alpha =
+        inv.has("--alpha") ? static_cast<float>(alphaGiven) : 1.0f / static_cast<float>(k + 1);
     require(ruxiAddWeighted_8u32f_C1IR(frames[k].data(), frames[k].step(), model.data(), accStep,
                                        roi, alpha),
             "ruxiAddWeighted_8u32f_C1IR");
@@ -43,8 +43,7 @@ int runAccumulate(const Invocation& inv) {
     result.pixels[i] = static_cast<uint8_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v));
   }
   saveImage(inv.out, result);
-  std::printf("%s of %zu frames\n", inv.has("--alpha") ? "running average" : "mean",
-              frames.size());
+  std::printf("%s of %zu frames\n", inv.has("--alpha") ? "running average" : "mean", frames.size());
   return 0;
 }
 

@@ -110,16 +110,15 @@ int runFill(const Invocation& inv) {
   } else {
     require(ruxiFloodFillGetSize_Grad(roi, &bufferSize), "ruxiFloodFillGetSize_Grad");
     std::vector<uint8_t> buffer(static_cast<size_t>(bufferSize));
-    require((eight ? ruxiFloodFill_Grad8Con_8u_C1IR : ruxiFloodFill_Grad4Con_8u_C1IR)(
-                image.data(), image.step(), roi, seed, value, range.x, range.y, &region,
-                buffer.data()),
-            eight ? "ruxiFloodFill_Grad8Con_8u_C1IR" : "ruxiFloodFill_Grad4Con_8u_C1IR",
-            {outside});
+    require(
+        (eight ? ruxiFloodFill_Grad8Con_8u_C1IR : ruxiFloodFill_Grad4Con_8u_C1IR)(
+            image.data(), image.step(), roi, seed, value, range.x, range.y, &region, buffer.data()),
+        eight ? "ruxiFloodFill_Grad8Con_8u_C1IR" : "ruxiFloodFill_Grad4Con_8u_C1IR", {outside});
   }
   saveImage(inv.out, image);
   if (region.area == 0) std::printf("the seed already holds %d: nothing filled\n", value);
-  std::printf("area %.0f value %.0f rect x %d y %d width %d height %d\n", region.area,
-              region.value, region.rect.x, region.rect.y, region.rect.width, region.rect.height);
+  std::printf("area %.0f value %.0f rect x %d y %d width %d height %d\n", region.area, region.value,
+              region.rect.x, region.rect.y, region.rect.width, region.rect.height);
   return 0;
 }
 
@@ -130,8 +129,7 @@ const Command kFill(
     "takes the pixels connected to the seed that equal its value; with --range LO,HI it "
     "follows neighbours that are at most LO below and HI above the pixel they are reached "
     "from. Points are (x, y): x across, y down, from 0.",
-    {{"--seed", OptionKind::Value, "X,Y", "the pixel the fill starts from, inside the image",
-      true},
+    {{"--seed", OptionKind::Value, "X,Y", "the pixel the fill starts from, inside the image", true},
      {"--value", OptionKind::Value, "V", "the value filled in, 0 to 255", true},
      {"--connectivity", OptionKind::Value, "C",
       "4 (side neighbours) or 8 (diagonals too) (default 4)"},

@@ -45,12 +45,12 @@ int runCanny(const Invocation& inv) {
   require(ruxiCannyGetSize(roi, &bytes), "ruxiCannyGetSize");
   std::vector<Rux8u> buffer(static_cast<size_t>(bytes));
   Image edges = makeImage(src.width, src.height, 1);
-  require(ruxiCanny_16s8u_C1R(dx.data(), dx.step(), dy.data(), dy.step(), edges.data(),
-                              edges.step(), roi, static_cast<float>(low),
-                              static_cast<float>(high), buffer.data()),
-          "ruxiCanny_16s8u_C1R",
-          {{ruxStatusBadArg, "--low " + numberText(low) + " --high " + numberText(high) +
-                                 ": need 0 <= low <= high"}});
+  require(
+      ruxiCanny_16s8u_C1R(dx.data(), dx.step(), dy.data(), dy.step(), edges.data(), edges.step(),
+                          roi, static_cast<float>(low), static_cast<float>(high), buffer.data()),
+      "ruxiCanny_16s8u_C1R",
+      {{ruxStatusBadArg,
+        "--low " + numberText(low) + " --high " + numberText(high) + ": need 0 <= low <= high"}});
   const size_t marked = static_cast<size_t>(
       std::count_if(edges.pixels.begin(), edges.pixels.end(), [](uint8_t v) { return v != 0; }));
   saveImage(inv.out, edges);

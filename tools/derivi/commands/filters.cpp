@@ -11,18 +11,17 @@
 namespace derivi {
 namespace {
 
-constexpr OptionSpec kKsize{"--ksize", OptionKind::Value, "K",
-                            "kernel size: 3, 5 or 7 (default 3)"};
-constexpr OptionSpec kStrip{"--strip", OptionKind::Value, "ROWS",
-                            "source rows per library call, any split giving the same result "
-                            "(default: the whole image in one call; 64 with --stream)"};
-constexpr OptionSpec kRaw{"--raw", OptionKind::OutputFile, "FILE",
-                          "also write the values as signed 16-bit little-endian, rows back to "
-                          "back (default: not written)"};
-constexpr OptionSpec kStream{"--stream", OptionKind::Switch, "",
-                             "read the input and write the outputs row block by row block, "
-                             "holding a few blocks in memory whatever the image size; the input "
-                             "is read twice, the output is the same (default: off)"};
+constexpr Option kKsize{"--ksize", OptionKind::Value, "K", "kernel size: 3, 5 or 7 (default 3)"};
+constexpr Option kStrip{"--strip", OptionKind::Value, "ROWS",
+                        "source rows per library call, any split giving the same result "
+                        "(default: the whole image in one call; 64 with --stream)"};
+constexpr Option kRaw{"--raw", OptionKind::OutputFile, "FILE",
+                      "also write the values as signed 16-bit little-endian, rows back to "
+                      "back (default: not written)"};
+constexpr Option kStream{"--stream", OptionKind::Switch, "",
+                         "read the input and write the outputs row block by row block, "
+                         "holding a few blocks in memory whatever the image size; the input "
+                         "is read twice, the output is the same (default: off)"};
 
 // The strip size in rows: 1 to the largest image height.
 int stripRows(const Invocation& inv) { return inv.integer("--strip", 0, 1, kMaxSide); }
@@ -40,25 +39,28 @@ int runSobel(const Invocation& inv) {
   const int strip = stripRows(inv);
   const std::string orders = "--dx " + std::to_string(dx) + " --dy " + std::to_string(dy) +
                              " --ksize " + std::to_string(ksize);
-  const StripFilterSpec spec{ruxiSobel_8u16s_C1R, "ruxiSobel_8u16s_C1R", ksize / 2,
-                             [&](int width, RuxiConvState** state) {
-                               require(ruxiSobelInitAlloc(width, ruxType8u, ksize, 0, dx, dy, state),
-                                       "ruxiSobelInitAlloc",
-                                       {{ruxStatusBadSize, orders + ": each order must be below "
-                                                                    "the kernel size"}});
-                             }};
-  runFilter(inv, spec, strip, "sobel");
+  const FilterKernel kernel{
+      ruxiSobel_8u16s_C1R, "ruxiSobel_8u16s_C1R", ksize / 2, [&](int width, RuxiConvState** state) {
+        require(ruxiSobelInitAlloc(width, ruxType8u, ksize, 0, dx, dy, state), "ruxiSobelInitAlloc",
+                {{ruxStatusBadSize, orders + ": each order must be below "
+                                             "the kernel size"}});
+      }};
+  runFilter(inv, kernel, strip, "sobel");
   return 0;
 }
 
 const Command kSobel(
     "sobel", "filters", "[IMAGE [OUT]]", 1, OutputKind::Image,
     "Sobel derivative of order DX along x and DY along y with a K x K kernel",
-    kFilterText + " An odd derivative is positive where values grow to the right (x) or down "
-                  "the rows (y).",
+    kFilterText +
+        " An odd derivative is positive where values grow to the right (x) or down "
+        "the rows (y).",
     {{"--dx", OptionKind::Value, "N", "order of the derivative along x, 0 to K - 1 (default 1)"},
      {"--dy", OptionKind::Value, "N", "order of the derivative along y, 0 to K - 1 (default 0)"},
-     kKsize, kStrip, kRaw, kStream},
+     kKsize,
+     kStrip,
+     kRaw,
+     kStream},
     "derivi sobel photo.png photo-dy.png --dx 0 --dy 1 --ksize 5", runSobel);
 
 // Laplace and the box sum differ only in the state they make.
@@ -67,10 +69,10 @@ int runKernelFilter(const Invocation& inv, StripFilter filter, const char* init,
                     const char* function, const char* what) {
   const int ksize = inv.choice("--ksize", 3, {3, 5, 7});
   const int strip = stripRows(inv);
-  const StripFilterSpec spec{filter, function, ksize / 2, [&](int width, RuxiConvState** state) {
-                               require(kInit(width, ruxType8u, ksize, state), init);
-                             }};
-  runFilter(inv, spec, strip, what);
+  const FilterKernel kernel{filter, function, ksize / 2, [&](int width, RuxiConvState** state) {
+                              require(kInit(width, ruxType8u, ksize, state), init);
+                            }};
+  runFilter(inv, kernel, strip, what);
   return 0;
 }
 
@@ -79,11 +81,11 @@ int runLaplace(const Invocation& inv) {
                                                "ruxiLaplace_8u16s_C1R", "laplace");
 }
 
-const Command kLaplace(
-    "laplace", "filters", "[IMAGE [OUT]]", 1, OutputKind::Image,
-    "Laplace filter with a K x K kernel: d2/dx2 + d2/dy2, each smoothed across",
-    kFilterText + " Size 3 is the kernel 2 0 2 / 0 -8 0 / 2 0 2.", {kKsize, kStrip, kRaw, kStream},
-    "derivi laplace photo.png photo-laplace.png --ksize 5", runLaplace);
+const Command kLaplace("laplace", "filters", "[IMAGE [OUT]]", 1, OutputKind::Image,
+                       "Laplace filter with a K x K kernel: d2/dx2 + d2/dy2, each smoothed across",
+                       kFilterText + " Size 3 is the kernel 2 0 2 / 0 -8 0 / 2 0 2.",
+                       {kKsize, kStrip, kRaw, kStream},
+                       "derivi laplace photo.png photo-laplace.png --ksize 5", runLaplace);
 
 int runBoxSum(const Invocation& inv) {
   return runKernelFilter<ruxiBlurInitAlloc>(inv, ruxiBlur_8u16s_C1R, "ruxiBlurInitAlloc",
@@ -112,8 +114,8 @@ int runScharr(const Invocation& inv) {
                                     flip ? 1 : 0, roi, shift),
             "ruxiScharr_Dy_8u16s_C1R");
   } else {
-    require(ruxiScharr_Dx_8u16s_C1R(source.data(), source.step(), result.data(), result.step(),
-                                    roi, shift),
+    require(ruxiScharr_Dx_8u16s_C1R(source.data(), source.step(), result.data(), result.step(), roi,
+                                    shift),
             "ruxiScharr_Dx_8u16s_C1R");
   }
   writeSigned16(inv, result, "scharr");
@@ -123,8 +125,9 @@ int runScharr(const Invocation& inv) {
 const Command kScharr(
     "scharr", "filters", "[IMAGE [OUT]]", 1, OutputKind::Image,
     "3x3 Scharr derivative along x (-3 0 3 / -10 0 10 / -3 0 3), or along y with --dy",
-    kFilterText + " Scharr runs in one call over the whole image; its results are shifted "
-                  "right by S bits (arithmetically).",
+    kFilterText +
+        " Scharr runs in one call over the whole image; its results are shifted "
+        "right by S bits (arithmetically).",
     {{"--dy", OptionKind::Switch, "", "the derivative along y instead of x (default: along x)"},
      {"--flip", OptionKind::Switch, "",
       "with --dy, positive where values grow up the rows (default: down)"},

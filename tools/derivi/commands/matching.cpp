@@ -49,10 +49,9 @@ Image crop(const Image& image, int x0, int y0, int width, int height) {
 }
 
 int runMatch(const Invocation& inv) {
-  const Measure& measure =
-      kMeasures[inv.keyword("--measure", "coeff-normed",
-                            {"sqdiff", "sqdiff-normed", "corr", "corr-normed", "coeff",
-                             "coeff-normed"})];
+  const Measure& measure = kMeasures[inv.keyword(
+      "--measure", "coeff-normed",
+      {"sqdiff", "sqdiff-normed", "corr", "corr-normed", "coeff", "coeff-normed"})];
   const Image image = loadGrey(inv.inputs[0]);
   Image tpl;
   const std::string tplPath = inv.text("--template");
@@ -104,7 +103,8 @@ int runMatch(const Invocation& inv) {
 const Command kMatch(
     "match", "matching", "[IMAGE [OUT]]", 1, OutputKind::Image,
     "template matching: the score of every placement as a picture, and the best placement",
-    "Images are read as grey (RGB turned grey by BT.601 luma). Without --template a square of up to "
+    "Images are read as grey (RGB turned grey by BT.601 luma). Without --template a square of up "
+    "to "
     "48 pixels is cut from the image right of its centre and matched back. Result (x, y) "
     "belongs to the template's top-left pixel on image pixel (x, y); the picture is brightest "
     "at the best score (lowest for the sqdiff measures).",

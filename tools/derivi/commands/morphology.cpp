@@ -62,8 +62,8 @@ StripFn stripFunction(bool erode, int shape, int channels) {
 class State {
  public:
   State(int width, int channels, const Element& e) {
-    require(ruxiMorphologyInitAlloc(width, ruxType8u, channels, e.size, e.anchor, e.shape,
-                                    nullptr, &state_),
+    require(ruxiMorphologyInitAlloc(width, ruxType8u, channels, e.size, e.anchor, e.shape, nullptr,
+                                    &state_),
             "ruxiMorphologyInitAlloc",
             {{ruxStatusOutOfRange, e.words + ": the anchor is outside the element"},
              {ruxStatusBadSize, e.words + ": the element is too large for a " +
@@ -155,21 +155,21 @@ int runDilate(const Invocation& inv) { return runMorphology(inv, "d"); }
 int runOpen(const Invocation& inv) { return runMorphology(inv, "ed"); }
 int runClose(const Invocation& inv) { return runMorphology(inv, "de"); }
 
-constexpr OptionSpec kShape{"--shape", OptionKind::Value, "SHAPE",
-                            "the element: rect, cross (the anchor's row and column) or ellipse "
-                            "(default rect)"};
-constexpr OptionSpec kSize{"--size", OptionKind::Value, "WxH",
-                           "element width and height, each at least 1 (default 3x3)"};
-constexpr OptionSpec kAnchor{"--anchor", OptionKind::Value, "X,Y",
-                             "the element's pixel on the output pixel, inside the element "
-                             "(default: its centre, W/2,H/2)"};
-constexpr OptionSpec kStrip{"--strip", OptionKind::Value, "ROWS",
-                            "source rows per library call, any split giving the same result "
-                            "(default: the whole image in one call; 64 with --stream)"};
-constexpr OptionSpec kStream{"--stream", OptionKind::Switch, "",
-                             "read the input and write the output row block by row block, "
-                             "holding a few blocks in memory whatever the image size (default: "
-                             "off)"};
+constexpr Option kShape{"--shape", OptionKind::Value, "SHAPE",
+                        "the element: rect, cross (the anchor's row and column) or ellipse "
+                        "(default rect)"};
+constexpr Option kSize{"--size", OptionKind::Value, "WxH",
+                       "element width and height, each at least 1 (default 3x3)"};
+constexpr Option kAnchor{"--anchor", OptionKind::Value, "X,Y",
+                         "the element's pixel on the output pixel, inside the element "
+                         "(default: its centre, W/2,H/2)"};
+constexpr Option kStrip{"--strip", OptionKind::Value, "ROWS",
+                        "source rows per library call, any split giving the same result "
+                        "(default: the whole image in one call; 64 with --stream)"};
+constexpr Option kStream{"--stream", OptionKind::Switch, "",
+                         "read the input and write the output row block by row block, "
+                         "holding a few blocks in memory whatever the image size (default: "
+                         "off)"};
 
 constexpr char kText[] =
     "Grey and RGB images keep their channels, each filtered on its own. Borders replicate the "

@@ -21,7 +21,8 @@ namespace {
 // older than the duration black.
 int runMotion(const Invocation& inv) {
   const double duration = inv.number("--duration", 5.0);
-  if (duration < 0) throw UsageError("--duration must be at least 0, not " + inv.text("--duration"));
+  if (duration < 0)
+    throw UsageError("--duration must be at least 0, not " + inv.text("--duration"));
   const int threshold = inv.integer("--threshold", 30, 0, 255);
   if (inv.inputs.size() == 1) {
     throw UsageError("motion needs at least two frames (or none, for the sample's)");
@@ -34,14 +35,14 @@ int runMotion(const Invocation& inv) {
   Image silhouette = makeImage(w, h, 1);
   float timestamp = 0;
   for (size_t k = 1; k < frames.size(); ++k) {
-    require(ruxiAbsDiff_8u_C1R(frames[k - 1].data(), w, frames[k].data(), w, silhouette.data(), w,
-                               roi),
-            "ruxiAbsDiff_8u_C1R");
+    require(
+        ruxiAbsDiff_8u_C1R(frames[k - 1].data(), w, frames[k].data(), w, silhouette.data(), w, roi),
+        "ruxiAbsDiff_8u_C1R");
     for (uint8_t& v : silhouette.pixels) v = v > threshold ? 1 : 0;
     timestamp = static_cast<float>(k);
     require(ruxiUpdateMotionHistory_8u32f_C1IR(silhouette.data(), w, history.data(),
-                                               w * static_cast<int>(sizeof(float)), roi,
-                                               timestamp, static_cast<float>(duration)),
+                                               w * static_cast<int>(sizeof(float)), roi, timestamp,
+                                               static_cast<float>(duration)),
             "ruxiUpdateMotionHistory_8u32f_C1IR");
   }
   // Brightness falls linearly from 255 at the last frame to 0 at the oldest

@@ -18,8 +18,8 @@ using OneC1 = RuxStatus (*)(const Rux8u*, int, const Rux8u*, int, RuxiSize, Rux6
 using OneC3 = RuxStatus (*)(const Rux8u*, int, const Rux8u*, int, RuxiSize, int, Rux64f*);
 using TwoC1 = RuxStatus (*)(const Rux8u*, int, const Rux8u*, int, const Rux8u*, int, RuxiSize,
                             Rux64f*);
-using TwoC3 = RuxStatus (*)(const Rux8u*, int, const Rux8u*, int, const Rux8u*, int, RuxiSize,
-                            int, Rux64f*);
+using TwoC3 = RuxStatus (*)(const Rux8u*, int, const Rux8u*, int, const Rux8u*, int, RuxiSize, int,
+                            Rux64f*);
 
 // The functions of one norm kind, with their names for the output.
 struct Kind {
@@ -108,16 +108,16 @@ int runNorm(const Invocation& inv) {
       status = kind.normC3(a.data(), a.step(), mask.data(), mask.step(), roi, coi, &value);
       break;
     case 2:
-      status = kind.diff(a.data(), a.step(), b.data(), b.step(), mask.data(), mask.step(), roi,
-                         &value);
+      status =
+          kind.diff(a.data(), a.step(), b.data(), b.step(), mask.data(), mask.step(), roi, &value);
       break;
     case 3:
       status = kind.diffC3(a.data(), a.step(), b.data(), b.step(), mask.data(), mask.step(), roi,
                            coi, &value);
       break;
     case 4:
-      status = kind.rel(a.data(), a.step(), b.data(), b.step(), mask.data(), mask.step(), roi,
-                        &value);
+      status =
+          kind.rel(a.data(), a.step(), b.data(), b.step(), mask.data(), mask.step(), roi, &value);
       break;
     default:
       status = kind.relC3(a.data(), a.step(), b.data(), b.step(), mask.data(), mask.step(), roi,

@@ -29,7 +29,8 @@ Image evenCrop(const Image& image) {
   const int w = image.width & ~1, h = image.height & ~1;
   if (w == image.width && h == image.height) return image;
   Image out = makeImage(w, h, image.channels);
-  for (int y = 0; y < h; ++y) std::memcpy(out.row(y), image.row(y), static_cast<size_t>(out.step()));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out.row(y), image.row(y), static_cast<size_t>(out.step()));
   return out;
 }
 
@@ -123,7 +124,9 @@ int runPyramid(const Invocation& inv) {
   if (!std::filesystem::is_directory(parent, error)) {
     throw UsageError("cannot write " + inv.out + ": there is no folder " + parent);
   }
-  auto levelName = [&](int i) { return (outDir / ("level" + std::to_string(i) + ".png")).string(); };
+  auto levelName = [&](int i) {
+    return (outDir / ("level" + std::to_string(i) + ".png")).string();
+  };
   const std::string combined = (outDir / "pyramid.png").string();
   std::vector<std::string> files;
   for (int i = 0; i <= levels; ++i) files.push_back(levelName(i));
@@ -149,14 +152,16 @@ int runPyramid(const Invocation& inv) {
   std::vector<std::unique_ptr<OutputFile>> outputs;
   for (size_t i = 0; i <= pyramid.size(); ++i) {
     const bool last = i == pyramid.size();
-    outputs.push_back(std::make_unique<OutputFile>(last ? combined : levelName(static_cast<int>(i))));
+    outputs.push_back(
+        std::make_unique<OutputFile>(last ? combined : levelName(static_cast<int>(i))));
     writeImage(*outputs.back(), last ? all : pyramid[i]);
   }
   for (const auto& out : outputs) out->commit();
   folder.keep();
   for (size_t i = 0; i <= pyramid.size(); ++i) {
     const Image& image = i == pyramid.size() ? all : pyramid[i];
-    std::printf("wrote %s (%s)\n", outputs[i]->path().c_str(), dims(image.width, image.height).c_str());
+    std::printf("wrote %s (%s)\n", outputs[i]->path().c_str(),
+                dims(image.width, image.height).c_str());
   }
   return 0;
 }

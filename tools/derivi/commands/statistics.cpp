@@ -22,9 +22,9 @@ void report(const Image& image, const Image* mask, int coi) {
   if (coi == 0 && mask == nullptr) {
     require(ruxiMean_StdDev_8u_C1R(image.data(), image.step(), roi, &mean, &stdDev),
             "ruxiMean_StdDev_8u_C1R");
-    require(ruxiMinMaxIndx_8u_C1R(image.data(), image.step(), roi, &minVal, &maxVal, &minAt,
-                                  &maxAt),
-            "ruxiMinMaxIndx_8u_C1R");
+    require(
+        ruxiMinMaxIndx_8u_C1R(image.data(), image.step(), roi, &minVal, &maxVal, &minAt, &maxAt),
+        "ruxiMinMaxIndx_8u_C1R");
   } else if (coi == 0) {
     require(ruxiMean_StdDev_8u_C1MR(image.data(), image.step(), mask->data(), mask->step(), roi,
                                     &mean, &stdDev),
