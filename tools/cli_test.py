@@ -305,6 +305,7 @@ CASES = [
     case("erode missing.png out.png", 1, "missing.png: cannot open", setup="existing_out"),
     case("erode notes.png out.png", 1, "not a PNG, PGM or PPM file", setup="existing_out"),
     case("stats empty.png", 1, "the file is empty"),
+    case("stats d.png", 1, "d.png: a folder, not an image", setup="folder_named_png"),
     case("stats ascii.pgm", 1, "a P2 file; derivi reads binary PGM"),
     case("stats above.pgm", 1, "a sample of 16 in row 0 is above the maxval 15"),
     case("erode interlaced.png out.png --stream", 1, "interlaced PNG cannot be read row by row",

@@ -87,7 +87,8 @@ std::string filesParagraph(const Command& c) {
   if (c.maxInputs != 0) {
     text =
         "Inputs are PNG, PGM or PPM files, told apart by their first bytes; the word `sample` "
-        "stands for the embedded photograph, which is also the input when none is given. ";
+        "stands for the embedded photograph";
+    text += c.maxInputs == kFrames ? ". " : ", which is also the input when none is given. ";
   }
   if (c.output == OutputKind::Image) {
     text += std::string(

@@ -7,6 +7,7 @@
 #include "image_io.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -271,6 +272,9 @@ ImageReader::ImageReader(const std::string& path, bool streaming) : impl_(new Im
   } else {
     r.file = std::fopen(path.c_str(), "rb");
     if (!r.file) r.fail(std::string("cannot open: ") + std::strerror(errno));
+    struct stat st;
+    if (::fstat(::fileno(r.file), &st) == 0 && S_ISDIR(st.st_mode))
+      r.fail("a folder, not an image");
   }
   unsigned char head[8] = {0};
   const size_t got = r.readBytes(head, 2);
