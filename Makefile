@@ -1,5 +1,6 @@
 # Entry points; each installs what is missing first.
-#   make demo       build and run the derivi tool on its embedded sample
+#   make demo       build the library and the derivi tool only, and run the
+#                   tool on its embedded sample
 #   make test       build and run every test
 #   make test-m32   the 32-bit x86 build of the library and its tests
 #   make test-asan  clang with AddressSanitizer, UBSan (and LeakSanitizer)
@@ -25,14 +26,17 @@ build: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS)
 
-demo: build
+# Only the library and the tool: the tests and benchmarks are left to make test.
+demo: deps
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS) --target derivi
 	@mkdir -p out/demo
 	build/tools/derivi info
-	build/tools/derivi absdiff out/demo/absdiff.png
+	build/tools/derivi absdiff sample sample out/demo/absdiff.png --shift 3
 	build/tools/derivi erode sample out/demo/erode.png --shape ellipse --size 7x7
 	build/tools/derivi distance sample out/demo/distance.png --threshold 100
 	build/tools/derivi pyramid sample out/demo/pyramid --levels 3
-	build/tools/derivi match out/demo/match.png
+	build/tools/derivi match sample out/demo/match.png
 	build/tools/derivi orientation sample out/demo/orientation.png
 	@echo "demo output is in $(CURDIR)/out/demo/"
 

@@ -1,18 +1,24 @@
-// Images of the derivi tool: 8-bit grey or RGB, rows back to back.
+// Images of the derivi tool: 8-bit grey or RGB, rows back to back, read from
+// and written to PNG and binary PGM/PPM files.
+//
+// Pixels arrive as stored or are converted exactly, never silently: no gamma
+// and no compositing. 16-bit samples, and PGM/PPM samples with a maxval M
+// other than 255, become round(v * 255 / M); grey of 1, 2 or 4 bits is scaled
+// the same way; palettes are expanded to RGB; alpha (and a PNG's transparent
+// colour) is dropped. The reader lists what it converted, and the load
+// functions print it as one note.
 #ifndef DERIVI_IMAGE_IO_H_
 #define DERIVI_IMAGE_IO_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 namespace derivi {
 
-constexpr int kPngErrorSize = 256;
+class OutputFile;
 
 struct Image {
   int width = 0;
@@ -23,74 +29,86 @@ struct Image {
   int step() const { return width * channels; }
   uint8_t* data() { return pixels.data(); }
   const uint8_t* data() const { return pixels.data(); }
+  uint8_t* row(int y) { return pixels.data() + static_cast<ptrdiff_t>(y) * step(); }
+  const uint8_t* row(int y) const { return pixels.data() + static_cast<ptrdiff_t>(y) * step(); }
 };
 
 Image makeImage(int width, int height, int channels);
 
-// Reads a PNG (.png) or binary PGM/PPM (.pgm, .ppm) file. The name
-// "sample" gives the embedded sample photograph.
-Image readImage(const std::string& path);
-// Writes by extension: .png, or .pgm/.ppm.
-void writeImage(const std::string& path, const Image& image);
-Image sampleImage();
-// One grey channel: RGB images are converted with integer luma weights.
-Image toGrey(const Image& image);
-// The same conversion for `width` RGB pixels.
-void greyRow(const uint8_t* rgb, uint8_t* grey, int width);
+// Largest side the tool reads: keeps width x height x channels far from
+// overflowing an int step.
+constexpr int kMaxSide = 1 << 15;
 
-// Reads an image file row block by row block, holding no more than the rows
-// asked for: a PNG of 8-bit grey or RGB pixels that is not interlaced, or a
-// binary PGM/PPM. Other PNG layouts are refused (convert them first).
-class RowReader {
+// Reads an image row block by row block, holding only what one PNG row or
+// one block needs (an interlaced PNG is decoded whole on opening, and cannot
+// be streamed). The format is decided by the file's first bytes. The name
+// kSample reads the embedded sample photograph.
+class ImageReader {
  public:
-  explicit RowReader(const std::string& path);
-  ~RowReader();
-  RowReader(const RowReader&) = delete;
-  RowReader& operator=(const RowReader&) = delete;
+  explicit ImageReader(const std::string& path, bool streaming = false);
+  ~ImageReader();
+  ImageReader(const ImageReader&) = delete;
+  ImageReader& operator=(const ImageReader&) = delete;
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  int channels() const { return channels_; }
-  int step() const { return width_ * channels_; }
+  int width() const;
+  int height() const;
+  int channels() const;  // 1 or 3 after conversion
+  int step() const { return width() * channels(); }
+  // What was converted, e.g. {"16-bit samples scaled to 8 bits as round(v *
+  // 255 / 65535)", "alpha dropped"}; empty when the pixels are as stored.
+  const std::vector<std::string>& conversions() const;
   // Reads the next `rows` rows into `dst`, rows back to back.
   void read(uint8_t* dst, int rows);
 
- private:
-  std::string path_;
-  int width_ = 0, height_ = 0, channels_ = 1, done_ = 0;
-  std::FILE* file_ = nullptr;  // PNG
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-  std::ifstream pnm_;          // PGM/PPM
-  char error_[kPngErrorSize] = "";
+  struct Impl;
 
-  void close();
+ private:
+  std::unique_ptr<Impl> impl_;
 };
 
-// Writes an image file (.png, .pgm or .ppm) row by row as rows come.
-class RowWriter {
+// Reads a whole image and prints what was converted as one note.
+Image loadImage(const std::string& path);
+// The same, turned grey (RGB by BT.601 luma weights, which the note says).
+Image loadGrey(const std::string& path);
+
+// Grey frames of one size, for the commands over frame sequences; with no
+// names, `sampleCount` frames of the sample with a bright square sliding 6
+// pixels from frame to frame.
+std::vector<Image> loadFrames(const std::vector<std::string>& paths, int sampleCount);
+
+// The note about what was converted in reading `path`, printed when there is
+// something to say (`grey`: RGB turned grey as well).
+void noteConversions(const std::string& path, const ImageReader& reader, bool grey);
+
+// RGB to grey by BT.601 luma weights in fixed point, rounded.
+void greyRow(const uint8_t* rgb, uint8_t* grey, int width);
+Image toGrey(const Image& image);
+
+// Writes an image into an output file row block by row block, as PNG, or as
+// PGM (grey) / PPM (RGB) when the output's name ends in .pgm or .ppm.
+class ImageWriter {
  public:
-  RowWriter(const std::string& path, int width, int height, int channels);
-  ~RowWriter();
-  RowWriter(const RowWriter&) = delete;
-  RowWriter& operator=(const RowWriter&) = delete;
+  ImageWriter(OutputFile& out, int width, int height, int channels);
+  ~ImageWriter();
+  ImageWriter(const ImageWriter&) = delete;
+  ImageWriter& operator=(const ImageWriter&) = delete;
 
   // Appends `rows` rows of width x channels bytes, `step` bytes apart.
-  void write(const uint8_t* src, int rows, int step);
-  // Ends the file once every row is written.
+  void write(const uint8_t* src, int rows, ptrdiff_t step);
+  // Ends the image once every row is written; the file is then ready to be
+  // committed.
   void finish();
 
- private:
-  std::string path_;
-  int width_, height_, channels_, done_ = 0;
-  std::FILE* file_ = nullptr;  // PNG
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-  std::ofstream pnm_;
-  char error_[kPngErrorSize] = "";
+  struct Impl;
 
-  void close();
+ private:
+  std::unique_ptr<Impl> impl_;
 };
+
+void writeImage(OutputFile& out, const Image& image);
+// Writes the image to `path` through a temporary file, and prints
+// "wrote PATH (WxH)".
+void saveImage(const std::string& path, const Image& image);
 
 }  // namespace derivi
 

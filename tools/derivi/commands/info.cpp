@@ -5,16 +5,15 @@
 #include "command.h"
 #include "derivi6.h"
 #include "hwy/targets.h"
+#include "options.h"
 
 namespace derivi {
 namespace {
 
-int runInfo(const Args& args) {
-  if (!args.empty()) throw UsageError("takes no arguments");
+int runInfo(const Invocation&) {
   const RuxLibVersion* v = ruxcvGetLibVersion();
   std::printf("library    %s %s (%d.%d.%d.%d), built %s, cpu tag %.4s\n", v->libName,
-              v->versionText, v->major, v->minor, v->build1, v->build2, v->dateText,
-              v->cpuTag);
+              v->versionText, v->major, v->minor, v->build1, v->build2, v->dateText, v->cpuTag);
   const int64_t supported = hwy::SupportedTargets();
   std::printf("cpu        ");
   for (int64_t t : hwy::SupportedAndGeneratedTargets()) std::printf("%s ", hwy::TargetName(t));
@@ -26,7 +25,9 @@ int runInfo(const Args& args) {
   return 0;
 }
 
-const Command kInfo("info", "", "library version, CPU features, SIMD target in use", runInfo);
+const Command kInfo("info", "library", "", 0, OutputKind::None,
+                    "library version, the CPU's SIMD targets and the one in use", "", {},
+                    "derivi info", runInfo);
 
 }  // namespace
 }  // namespace derivi
