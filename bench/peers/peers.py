@@ -61,8 +61,7 @@ try:
 except ImportError:  # the peers mode of install-deps.sh brings it
     skimage = None
 
-IMAGES = os.environ.get("PEERS_IMAGES",
-                        os.path.normpath(os.path.join(ROOT, os.pardir, "shared", "images")))
+IMAGES = os.environ.get("PEERS_IMAGES", os.path.join(ROOT, "tools", "sample"))
 SIZES = [(640, 480), (1920, 1080), (4096, 4096)]
 
 
