@@ -45,7 +45,7 @@ Photo readPhoto(const std::string& name) {
   return photo;
 }
 
-const char* const kPhotos[] = {"camera.png", "astronaut.png", "brick.png", "coins.png"};
+const char* const kPhotos[] = {"camera.png", "brick.png", "coins.png"};
 
 // Soft blobs cut at a level: about a third of the pixels are features.
 void thresholdedBlobs(BenchImage<uint8_t>& img) {

@@ -40,7 +40,7 @@ Grey scene(int w, int h) {
   return g;
 }
 
-const char* const kPhotos[] = {"camera.png", "astronaut.png", "brick.png", "coins.png"};
+const char* const kPhotos[] = {"camera.png", "brick.png", "coins.png"};
 
 Grey photo(const char* name) {
   Grey g;
