@@ -37,16 +37,6 @@ using namespace derivi6::filters;
 
 namespace {
 
-template <typename T>
-ImageStep stepOf(int step) {
-  if constexpr (std::is_same<T, float>::value) {
-    return step32f(step);
-  } else if constexpr (std::is_same<T, int16_t>::value) {
-    return step16s(step);
-  } else {
-    return step8u(step);
-  }
-}
 
 StripPlan planOf(int stripMode) {
   return {stripMode == ruxStripWhole || (stripMode & 1) != 0,

@@ -15,7 +15,6 @@
 #include "core/check.h"
 #include "core/image.h"
 #include "minmax/minmax_kernels.h"
-#include "statistics/channels.h"
 
 using namespace derivi6;
 
@@ -28,16 +27,6 @@ RuxStatus checkMinMax(Pointers ptrs, Steps steps, RuxiSize roi, Channels ch) {
   // A misaligned 32f step is a bad step here, not an alignment failure.
   if (checkStepsAligned(steps) != ruxStatusOk) return ruxStatusBadStep;
   return checkChannels(ch);
-}
-
-constexpr ImageStep stepOf(const Rux8u*, int step, int channels) {
-  return step8u(step, channels);
-}
-constexpr ImageStep stepOf(const Rux8s*, int step, int channels) {
-  return step8s(step, channels);
-}
-constexpr ImageStep stepOf(const Rux32f*, int step, int channels) {
-  return step32f(step, channels);
 }
 
 inline float valueOf(uint8_t key) { return key; }

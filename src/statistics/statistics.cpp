@@ -20,7 +20,6 @@
 
 #include "core/check.h"
 #include "statistics/statistics_kernels.h"
-#include "statistics/channels.h"
 
 using namespace derivi6;
 
@@ -38,10 +37,6 @@ RuxStatus checkStats(Pointers ptrs, Steps steps, RuxiSize roi, Channels ch,
   DERIVI6_RETURN_IF_FAILED(checkStepsAligned(steps));
   return checkChannels(ch);
 }
-
-constexpr ImageStep stepOf(const Rux8u*, int step) { return step8u(step); }
-constexpr ImageStep stepOf(const Rux8s*, int step) { return step8s(step); }
-constexpr ImageStep stepOf(const Rux32f*, int step) { return step32f(step); }
 
 double toDouble(const Wide& v) { return v.toDouble(); }
 double toDouble(double v) { return v; }
