@@ -31,7 +31,7 @@ RuxStatus checkMinMax(Pointers ptrs, Steps steps, RuxiSize roi, Channels ch) {
 
 inline float valueOf(uint8_t key) { return key; }
 inline float valueOf(int8_t key) { return key; }
-inline float valueOf(int32_t key) { return fromOrderKey(key); }
+inline float valueOf(int32_t key) { return floatOfOrderKey(key); }
 
 // Searches after the checks have passed.
 template <typename T>

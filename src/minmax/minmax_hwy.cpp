@@ -16,6 +16,7 @@
 #define HWY_TARGET_INCLUDE "minmax/minmax_hwy.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "simd/order_key-inl.h"
 #include "simd/simd-inl.h"
 
 #include "core/image.h"
@@ -54,9 +55,7 @@ HWY_INLINE hn::Vec<DK> LoadKeys(DK dk, const T* s, size_t x, int channel) {
     } else {
       v = hn::LoadU(df, s + x);
     }
-    // Sign bit set: flip the magnitude bits, which reverses their order.
-    const auto bits = hn::BitCast(dk, v);
-    return hn::Xor(bits, hn::And(hn::ShiftRight<31>(bits), hn::Set(dk, 0x7FFFFFFF)));
+    return FloatOrderKey(hn::BitCast(dk, v));
   }
 }
 

@@ -30,6 +30,7 @@
 #define HWY_TARGET_INCLUDE "morphology/morphology_hwy.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "simd/order_key-inl.h"
 #include "simd/simd-inl.h"
 
 #include "core/image.h"

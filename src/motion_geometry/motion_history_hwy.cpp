@@ -12,6 +12,7 @@
 #define HWY_TARGET_INCLUDE "motion_geometry/motion_history_hwy.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "simd/order_key-inl.h"
 #include "simd/simd-inl.h"
 
 #include "core/image.h"
@@ -33,7 +34,7 @@ void UpdateRows(const uint8_t* sil, ptrdiff_t silStep, float* mhi, ptrdiff_t mhi
   const hn::Rebind<uint8_t, decltype(di)> d8;
   const auto stamp = hn::Set(di, static_cast<int32_t>(timestamp));
   const auto thrKey = hn::Set(di, kPositiveThr ? static_cast<int32_t>(thr)
-                                               : scalar::floatOrderKey(thr));
+                                               : floatOrderKey(static_cast<int32_t>(thr)));
   const auto zero = hn::Zero(di);
   const size_t n = static_cast<size_t>(shape.width);
   for (ptrdiff_t y = 0; y < shape.height; ++y) {
