@@ -89,11 +89,10 @@ RuxStatus norm(NormKind kind, const T* pSrc, int srcStep, const Rux8u* pMask,
       {pSrc, pMask, pNorm},
       {stepOf<T>(srcStep, ch.count()), step8u(maskStep)}, roiSize,
       ch));
-  const kernels::NormImages<T> im{pSrc,          srcStep,        nullptr,
-                                  0,             pMask,          maskStep,
-                                  roiSize.width, roiSize.height, ch.element()};
-  *pNorm = finish(kind,
-                  quantities(kind, kernels::norm(kind, NormOf::kImage, im)).value);
+  const auto t = kernels::norm(reduceCall(normFlags(kind, NormOf::kImage), pSrc,
+                                          srcStep, pMask, maskStep, roiSize,
+                                          ch.element()));
+  *pNorm = finish(kind, quantities(kind, t).value);
   return ruxStatusOk;
 }
 
@@ -107,16 +106,12 @@ RuxStatus normOfTwo(NormKind kind, bool isRelative, const T* pSrc1,
       {stepOf<T>(src1Step, ch.count()),
        stepOf<T>(src2Step, ch.count()), step8u(maskStep)},
       roiSize, ch));
-  const kernels::NormImages<T> im{pSrc1,         src1Step,       pSrc2,
-                                  src2Step,      pMask,          maskStep,
-                                  roiSize.width, roiSize.height, ch.element()};
-  if (isRelative) {
-    *pNorm = relative<T>(
-        kind, quantities(kind, kernels::norm(kind, NormOf::kDiffAndRef, im)));
-  } else {
-    *pNorm = finish(
-        kind, quantities(kind, kernels::norm(kind, NormOf::kDiff, im)).value);
-  }
+  const NormOf of = isRelative ? NormOf::kDiffAndRef : NormOf::kDiff;
+  const Quantities q = quantities(
+      kind, kernels::norm(reduceCall(normFlags(kind, of), pSrc1, src1Step, pSrc2,
+                                     src2Step, pMask, maskStep, roiSize,
+                                     ch.element())));
+  *pNorm = isRelative ? relative<T>(kind, q) : finish(kind, q.value);
   return ruxStatusOk;
 }
 
