@@ -3,7 +3,7 @@
 // values are compared as integer bit patterns (see motion_history_scalar.h),
 // so the result never depends on the float unit: -0.0 is older than +0.0 and
 // NaN patterns are ordered by their bits. Contiguous ROIs run as one row.
-#include "motion_geometry/motion_history_kernels.h"
+#include "motion_geometry/motion_geometry_kernels.h"
 
 #include <cstddef>
 #include <cstring>
@@ -89,18 +89,4 @@ void updateMotionHistory(const uint8_t* sil, int silStep, float* mhi, int mhiSte
 
 }  // namespace kernels
 }  // namespace derivi6
-
-extern "C" {
-
-int m6_rxcvUpdateMotionHistory_8u32f_C1IR(const Rux8u* pSilhouette, int silStep,
-                                          Rux32f* pMHI, int mhiStep, int width,
-                                          int height, Rux32s timestamp, Rux32s thr) {
-  derivi6::kernels::updateMotionHistory(pSilhouette, silStep, pMHI, mhiStep,
-                                        RuxiSize{width, height},
-                                        static_cast<uint32_t>(timestamp),
-                                        static_cast<uint32_t>(thr));
-  return 0;
-}
-
-}  // extern "C"
 #endif  // HWY_ONCE
