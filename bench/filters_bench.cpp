@@ -12,6 +12,7 @@
 
 #include "bench_support.h"
 #include "derivi6.h"
+#include "support/strips.h"
 
 using namespace derivi6_bench;
 
@@ -73,10 +74,7 @@ void runStripFilter(benchmark::State& state, StripFn<Src, Dst> fn, Family family
     bool ok = true;
     while (in < h && ok) {
       const int rows = strip == 0 ? h : std::min(strip, h - in);
-      const int mode = strip == 0 ? ruxStripWhole
-                       : in == 0  ? ruxStripFirst
-                       : in + rows == h ? ruxStripLast
-                                        : ruxStripMiddle;
+      const int mode = derivi6_test::stripMode(in == 0, in + rows == h);
       RuxiSize roi{w, rows};
       ok = fn(src.row(in), src.step, dst.row(out), dst.step, &roi, conv, mode) == ruxStatusOk;
       in += rows;

@@ -7,6 +7,7 @@
 
 #include "bench_support.h"
 #include "derivi6.h"
+#include "support/strips.h"
 
 using namespace derivi6_bench;
 
@@ -23,34 +24,6 @@ struct Case {
 };
 
 template <typename T>
-using StripFn = RuxStatus (*)(const T*, int, T*, int, RuxiSize*, RuxiMorphState*, int);
-
-StripFn<Rux8u> erode8u(int shape, int channels) {
-  const int i = channels == 1 ? 0 : (channels == 3 ? 1 : 2);
-  static const StripFn<Rux8u> rect[] = {ruxiErodeStrip_Rect_8u_C1R, ruxiErodeStrip_Rect_8u_C3R,
-                                        ruxiErodeStrip_Rect_8u_C4R};
-  static const StripFn<Rux8u> cross[] = {ruxiErodeStrip_Cross_8u_C1R,
-                                         ruxiErodeStrip_Cross_8u_C3R,
-                                         ruxiErodeStrip_Cross_8u_C4R};
-  static const StripFn<Rux8u> mask[] = {ruxiErodeStrip_8u_C1R, ruxiErodeStrip_8u_C3R,
-                                        ruxiErodeStrip_8u_C4R};
-  return shape == ruxMorphShapeRect ? rect[i] : (shape == ruxMorphShapeCross ? cross[i] : mask[i]);
-}
-
-StripFn<Rux32f> erode32f(int shape, int channels) {
-  const int i = channels == 1 ? 0 : (channels == 3 ? 1 : 2);
-  static const StripFn<Rux32f> rect[] = {ruxiErodeStrip_Rect_32f_C1R,
-                                         ruxiErodeStrip_Rect_32f_C3R,
-                                         ruxiErodeStrip_Rect_32f_C4R};
-  static const StripFn<Rux32f> cross[] = {ruxiErodeStrip_Cross_32f_C1R,
-                                          ruxiErodeStrip_Cross_32f_C3R,
-                                          ruxiErodeStrip_Cross_32f_C4R};
-  static const StripFn<Rux32f> mask[] = {ruxiErodeStrip_32f_C1R, ruxiErodeStrip_32f_C3R,
-                                         ruxiErodeStrip_32f_C4R};
-  return shape == ruxMorphShapeRect ? rect[i] : (shape == ruxMorphShapeCross ? cross[i] : mask[i]);
-}
-
-template <typename T>
 void runErode(benchmark::State& state, Case c) {
   const int64_t target = c.scalarTarget ? HWY_SCALAR : 0;
   TargetScope scope(target);
@@ -64,12 +37,8 @@ void runErode(benchmark::State& state, Case c) {
     state.SkipWithError("state creation failed");
     return;
   }
-  StripFn<T> fn;
-  if constexpr (sizeof(T) == 4) {
-    fn = erode32f(c.shape, c.channels);
-  } else {
-    fn = erode8u(c.shape, c.channels);
-  }
+  const derivi6_test::MorphStripFn<T> fn = derivi6_test::morphStripFn<T>(
+      false, derivi6_test::morphElementOf(c.shape), c.channels);
   const int rowsPerStrip = c.stripRows == 0 ? kHeight : c.stripRows;
   const LoopTimer timer;
   for (auto _ : state) {
@@ -77,10 +46,7 @@ void runErode(benchmark::State& state, Case c) {
     do {
       const int rows = kHeight - srcRow < rowsPerStrip ? kHeight - srcRow : rowsPerStrip;
       const bool first = srcRow == 0, last = srcRow + rows == kHeight;
-      const int mode = first && last ? ruxStripWhole
-                       : first       ? ruxStripFirst
-                       : last        ? ruxStripLast
-                                     : ruxStripMiddle;
+      const int mode = derivi6_test::stripMode(first, last);
       RuxiSize size{kWidth, rows};
       if (fn(src.row(srcRow), src.step, dst.row(dstRow), dst.step, &size, morph, mode) !=
           ruxStatusOk) {

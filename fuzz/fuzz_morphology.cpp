@@ -8,40 +8,14 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/strips.h"
 
 using namespace derivi6_fuzz;
 
 namespace {
 
 template <typename T>
-using StripFn = RuxStatus (*)(const T*, int, T*, int, RuxiSize*, RuxiMorphState*, int);
-
-// [dilate][rect, cross, mask][C1, C3, C4]
-const StripFn<Rux8u> kStrips8u[2][3][3] = {
-    {{ruxiErodeStrip_Rect_8u_C1R, ruxiErodeStrip_Rect_8u_C3R, ruxiErodeStrip_Rect_8u_C4R},
-     {ruxiErodeStrip_Cross_8u_C1R, ruxiErodeStrip_Cross_8u_C3R, ruxiErodeStrip_Cross_8u_C4R},
-     {ruxiErodeStrip_8u_C1R, ruxiErodeStrip_8u_C3R, ruxiErodeStrip_8u_C4R}},
-    {{ruxiDilateStrip_Rect_8u_C1R, ruxiDilateStrip_Rect_8u_C3R, ruxiDilateStrip_Rect_8u_C4R},
-     {ruxiDilateStrip_Cross_8u_C1R, ruxiDilateStrip_Cross_8u_C3R,
-      ruxiDilateStrip_Cross_8u_C4R},
-     {ruxiDilateStrip_8u_C1R, ruxiDilateStrip_8u_C3R, ruxiDilateStrip_8u_C4R}}};
-const StripFn<Rux32f> kStrips32f[2][3][3] = {
-    {{ruxiErodeStrip_Rect_32f_C1R, ruxiErodeStrip_Rect_32f_C3R, ruxiErodeStrip_Rect_32f_C4R},
-     {ruxiErodeStrip_Cross_32f_C1R, ruxiErodeStrip_Cross_32f_C3R,
-      ruxiErodeStrip_Cross_32f_C4R},
-     {ruxiErodeStrip_32f_C1R, ruxiErodeStrip_32f_C3R, ruxiErodeStrip_32f_C4R}},
-    {{ruxiDilateStrip_Rect_32f_C1R, ruxiDilateStrip_Rect_32f_C3R,
-      ruxiDilateStrip_Rect_32f_C4R},
-     {ruxiDilateStrip_Cross_32f_C1R, ruxiDilateStrip_Cross_32f_C3R,
-      ruxiDilateStrip_Cross_32f_C4R},
-     {ruxiDilateStrip_32f_C1R, ruxiDilateStrip_32f_C3R, ruxiDilateStrip_32f_C4R}}};
-
-StripFn<Rux8u> stripFn(Rux8u*, int op, int family, int channelIndex) {
-  return kStrips8u[op][family][channelIndex];
-}
-StripFn<Rux32f> stripFn(Rux32f*, int op, int family, int channelIndex) {
-  return kStrips32f[op][family][channelIndex];
-}
+using StripFn = derivi6_test::MorphStripFn<T>;
 
 struct StateArgs {
   int maxRoiWidth, dataType, channels;
@@ -76,9 +50,7 @@ RuxiMorphState* makeState(const StateArgs& a) {
   return state;
 }
 
-int familyOf(int shape) {
-  return shape == ruxMorphShapeRect ? 0 : shape == ruxMorphShapeCross ? 1 : 2;
-}
+int familyOf(int shape) { return derivi6_test::morphElementOf(shape); }
 int channelIndex(int channels) { return channels == 1 ? 0 : channels == 3 ? 1 : 2; }
 
 // The image that a run of strips is building.
@@ -102,8 +74,8 @@ void compareWithWhole(const StateArgs& args, const Image<T>& image, int elems) {
   PagedImage<T> dst(image.width / elems, rows, elems, row, Flush::kEnd);
   std::memcpy(src.bytes(), image.srcRows.data(), src.size());
   RuxiSize roi{image.width / elems, rows};
-  const StripFn<T> fn = stripFn(static_cast<T*>(nullptr), image.op,
-                                familyOf(args.shape), channelIndex(elems));
+  const StripFn<T> fn =
+      derivi6_test::morphStripFn<T>(image.op == 1, familyOf(args.shape), elems);
   if (fn(src.data(), row, dst.data(), row, &roi, fresh, ruxStripWhole) != ruxStatusOk ||
       roi.height != rows) {
     fail("whole call on the strips' rows", roi.height, rows);
@@ -178,7 +150,7 @@ void runStrips(Input& in, const StateArgs& args, RuxiMorphState* state) {
     src.snapshot();
     dst.snapshot();
     RuxiSize roi{width, height};
-    const StripFn<T> fn = stripFn(static_cast<T*>(nullptr), op, family, cIndex);
+    const StripFn<T> fn = derivi6_test::morphStripFn<T>(op == 1, family, callChannels);
     const RuxStatus got = fn(nullSrc ? nullptr : src.data(), srcStep,
                              nullDst ? nullptr : dst.data(), dstStep,
                              nullSize ? nullptr : &roi, nullState ? nullptr : state, mode);

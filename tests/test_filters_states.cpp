@@ -19,6 +19,7 @@
 #include "filters/filters_scalar.h"
 #include "support/guarded_image.h"
 #include "support/sanitizers.h"
+#include "support/strips.h"
 #include "support/targets.h"
 
 using derivi6_test::GuardedImage;
@@ -268,10 +269,7 @@ void runStrips(StripFn<Src, Dst> fn, RuxiConvState* state,
                const std::vector<int>& strips, int r) {
   int in = 0, out = 0;
   for (size_t i = 0; i < strips.size(); ++i) {
-    const int mode = strips.size() == 1    ? ruxStripWhole
-                     : i == 0              ? ruxStripFirst
-                     : i + 1 == strips.size() ? ruxStripLast
-                                           : ruxStripMiddle;
+    const int mode = derivi6_test::stripMode(i == 0, i + 1 == strips.size());
     RuxiSize roi{src.width(), strips[i]};
     ASSERT_EQ(ruxStatusOk, fn(src.rowPtr(in), src.step(), dst->rowPtr(out),
                               dst->step(), &roi, state, mode))

@@ -99,7 +99,7 @@ Result call(const Function<T>& f, const GuardedImage<T>& src, const GuardedImage
 
 float valueOf(uint8_t k) { return k; }
 float valueOf(int8_t k) { return k; }
-float valueOf(int32_t k) { return derivi6::fromOrderKey(k); }
+float valueOf(int32_t k) { return derivi6::floatOfOrderKey(k); }
 
 // What the search must report, from the pixel-by-pixel reference.
 template <typename T>

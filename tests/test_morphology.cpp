@@ -14,49 +14,22 @@
 #include "morphology/morphology_scalar.h"
 #include "morphology/state_layout.h"
 #include "support/guarded_image.h"
+#include "support/strips.h"
 #include "support/targets.h"
 
 using derivi6_test::GuardedImage;
+using derivi6_test::morphElementOf;
 using derivi6_test::sameImage;
+using derivi6_test::stripMode;
 
 namespace {
 
 template <typename T>
-using StripFn = RuxStatus (*)(const T*, int, T*, int, RuxiSize*, RuxiMorphState*, int);
-
-enum Family { kRect, kCross, kMask };
-
-// [erode/dilate][rect/cross/mask][C1/C3/C4]
-const StripFn<Rux8u> kStrips8u[2][3][3] = {
-    {{ruxiErodeStrip_Rect_8u_C1R, ruxiErodeStrip_Rect_8u_C3R, ruxiErodeStrip_Rect_8u_C4R},
-     {ruxiErodeStrip_Cross_8u_C1R, ruxiErodeStrip_Cross_8u_C3R, ruxiErodeStrip_Cross_8u_C4R},
-     {ruxiErodeStrip_8u_C1R, ruxiErodeStrip_8u_C3R, ruxiErodeStrip_8u_C4R}},
-    {{ruxiDilateStrip_Rect_8u_C1R, ruxiDilateStrip_Rect_8u_C3R, ruxiDilateStrip_Rect_8u_C4R},
-     {ruxiDilateStrip_Cross_8u_C1R, ruxiDilateStrip_Cross_8u_C3R,
-      ruxiDilateStrip_Cross_8u_C4R},
-     {ruxiDilateStrip_8u_C1R, ruxiDilateStrip_8u_C3R, ruxiDilateStrip_8u_C4R}}};
-const StripFn<Rux32f> kStrips32f[2][3][3] = {
-    {{ruxiErodeStrip_Rect_32f_C1R, ruxiErodeStrip_Rect_32f_C3R, ruxiErodeStrip_Rect_32f_C4R},
-     {ruxiErodeStrip_Cross_32f_C1R, ruxiErodeStrip_Cross_32f_C3R,
-      ruxiErodeStrip_Cross_32f_C4R},
-     {ruxiErodeStrip_32f_C1R, ruxiErodeStrip_32f_C3R, ruxiErodeStrip_32f_C4R}},
-    {{ruxiDilateStrip_Rect_32f_C1R, ruxiDilateStrip_Rect_32f_C3R,
-      ruxiDilateStrip_Rect_32f_C4R},
-     {ruxiDilateStrip_Cross_32f_C1R, ruxiDilateStrip_Cross_32f_C3R,
-      ruxiDilateStrip_Cross_32f_C4R},
-     {ruxiDilateStrip_32f_C1R, ruxiDilateStrip_32f_C3R, ruxiDilateStrip_32f_C4R}}};
-
-int channelIndex(int channels) { return channels == 1 ? 0 : (channels == 3 ? 1 : 2); }
+using StripFn = derivi6_test::MorphStripFn<T>;
 
 template <typename T>
-StripFn<T> stripFn(bool erode, Family family, int channels);
-template <>
-StripFn<Rux8u> stripFn<Rux8u>(bool erode, Family family, int channels) {
-  return kStrips8u[erode ? 0 : 1][family][channelIndex(channels)];
-}
-template <>
-StripFn<Rux32f> stripFn<Rux32f>(bool erode, Family family, int channels) {
-  return kStrips32f[erode ? 0 : 1][family][channelIndex(channels)];
+StripFn<T> stripFn(bool erode, int element, int channels) {
+  return derivi6_test::morphStripFn<T>(!erode, element, channels);
 }
 
 template <typename T>
@@ -76,10 +49,6 @@ struct Element {
   int width, height, anchorX, anchorY;
   std::vector<int> values;  // shape 100 only
 };
-
-Family familyOf(int shape) {
-  return shape == ruxMorphShapeRect ? kRect : (shape == ruxMorphShapeCross ? kCross : kMask);
-}
 
 // The members of a built state's element, row by row, from the definition of
 // its shape (for masks and ellipses as stored in the state).
@@ -134,10 +103,7 @@ template <typename T>
                                      std::vector<int>* written = nullptr) {
   int srcRow = 0, dstRow = 0;
   for (size_t i = 0; i < heights.size(); ++i) {
-    const int mode = heights.size() == 1       ? ruxStripWhole
-                     : i == 0                  ? ruxStripFirst
-                     : i + 1 == heights.size() ? ruxStripLast
-                                               : ruxStripMiddle;
+    const int mode = stripMode(i == 0, i + 1 == heights.size());
     RuxiSize size{src.width(), heights[i]};
     const RuxStatus st = fn(src.rowPtr(srcRow), src.step(), dst.rowPtr(dstRow), dst.step(),
                             &size, state, mode);
@@ -203,7 +169,7 @@ void checkAgainstReference() {
           fillImage(src, static_cast<uint32_t>(w * 7 + channels));
           src.snapshot();
           reference(*h.state, erode, src, want);
-          ASSERT_TRUE(runStrips(stripFn<T>(erode, familyOf(e.shape), channels), h.state, src,
+          ASSERT_TRUE(runStrips(stripFn<T>(erode, morphElementOf(e.shape), channels), h.state, src,
                                 out, {6}));
           EXPECT_TRUE(sameImage(out, want));
           EXPECT_TRUE(out.guardsIntact());
@@ -242,7 +208,7 @@ void checkSplits() {
       StateHolder h;
       makeState<T>(h, e, channels, 40);
       for (bool erode : {true, false}) {
-        const StripFn<T> fn = stripFn<T>(erode, familyOf(e.shape), channels);
+        const StripFn<T> fn = stripFn<T>(erode, morphElementOf(e.shape), channels);
         GuardedImage<T> src(37, 10, channels), whole(37, 10, channels);
         fillImage(src, static_cast<uint32_t>(channels + 31));
         ASSERT_TRUE(runStrips(fn, h.state, src, whole, {10}));

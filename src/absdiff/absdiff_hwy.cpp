@@ -139,23 +139,4 @@ void absDiffConst32f(const float* src, int srcStep, float* dst, int dstStep,
 
 }  // namespace kernels
 }  // namespace derivi6
-
-extern "C" {
-
-int ownAbsDiff_8u_C1R(const Rux8u* pSrc1, int src1Step, const Rux8u* pSrc2,
-                      int src2Step, Rux8u* pDst, int dstStep,
-                      RuxiSize roiSize) {
-  derivi6::kernels::absDiff8u(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep,
-                              roiSize);
-  return 0;
-}
-
-int ownAbsDiffC_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
-                       int dstStep, RuxiSize roiSize, int value) {
-  derivi6::kernels::absDiffConst8u(pSrc, srcStep, pDst, dstStep, roiSize,
-                                   static_cast<uint8_t>(value));
-  return 0;
-}
-
-}  // extern "C"
 #endif  // HWY_ONCE

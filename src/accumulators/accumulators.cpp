@@ -27,10 +27,6 @@ RuxStatus run(AccumulateOp op, const AccumulateImages<T>& images, RuxiSize roi,
   return ruxStatusOk;
 }
 
-constexpr ImageStep stepOf(const Rux8u*, int step) { return step8u(step); }
-constexpr ImageStep stepOf(const Rux8s*, int step) { return step8s(step); }
-constexpr ImageStep stepOf(const Rux32f*, int step) { return step32f(step); }
-
 // One source (Add, AddSquare, AddWeighted), with or without a mask.
 template <typename T>
 RuxStatus oneSource(AccumulateOp op, const T* pSrc, int srcStep, Rux32f* pSrcDst,

@@ -27,9 +27,9 @@ RuxStatus checkSizeNotNegative(RuxiSize roi) {
   return (roi.width < 0 || roi.height < 0) ? ruxStatusBadSize : ruxStatusOk;
 }
 
-RuxStatus checkCoi(int coi) {
-  if (coi == kNoCoi) return ruxStatusOk;
-  return (coi < 1 || coi > 3) ? ruxStatusBadCoi : ruxStatusOk;
+RuxStatus checkChannels(Channels ch) {
+  if (!ch.interest) return ruxStatusOk;
+  return (ch.coi < 1 || ch.coi > 3) ? ruxStatusBadCoi : ruxStatusOk;
 }
 
 RuxStatus checkStepsAligned(Steps steps) {
@@ -54,11 +54,12 @@ RuxStatus checkStepsFitRow(Steps steps, RuxiSize roi) {
   return ruxStatusOk;
 }
 
-RuxStatus checkStandard(Pointers ptrs, Steps steps, RuxiSize roi, int coi) {
+RuxStatus checkStandard(Pointers ptrs, Steps steps, RuxiSize roi,
+                        Channels ch) {
   DERIVI6_RETURN_IF_FAILED(checkPointers(ptrs));
   DERIVI6_RETURN_IF_FAILED(checkStepsPositive(steps));
   DERIVI6_RETURN_IF_FAILED(checkSizePositive(roi));
-  DERIVI6_RETURN_IF_FAILED(checkCoi(coi));
+  DERIVI6_RETURN_IF_FAILED(checkChannels(ch));
   return checkStepsAligned(steps);
 }
 

@@ -33,6 +33,12 @@ struct Shape {
 
 inline Shape shapeOf(RuxiSize roi) { return {roi.width, roi.height}; }
 
+// The element of each pixel a kernel reads: kNoChannel for all of a
+// one-channel pixel, else 0..2 for one element of a 3-channel pixel (a
+// channel of interest less 1). Kernels read any negative value as
+// kNoChannel.
+constexpr int kNoChannel = -1;
+
 // An image's step together with the bytes one ROI row of it occupies.
 struct RowLayout {
   int step;

@@ -24,6 +24,7 @@
 #include "hwy/highway.h"
 #include "simd/simd-inl.h"
 
+#include "core/assert.h"
 #include "core/check.h"
 #include "core/image.h"
 #include "distance_fill/distance_fill_scalar.h"
@@ -187,9 +188,9 @@ void RelaxInRow(int32_t* cur, ptrdiff_t width, const scalar::ChamferCosts& c,
 }
 
 template <bool kFive>
-const void* DistanceTransform(const uint8_t* src, ptrdiff_t srcStep,
-                              int32_t* dst, ptrdiff_t dstStep, Shape shape,
-                              const scalar::ChamferCosts& c) {
+void DistanceTransform(const uint8_t* src, ptrdiff_t srcStep, int32_t* dst,
+                       ptrdiff_t dstStep, Shape shape,
+                       const scalar::ChamferCosts& c) {
   const ptrdiff_t w = shape.width, h = shape.height;
   const size_t n = static_cast<size_t>(w);
   const bool nonNegative = c.a >= 0 && c.b >= 0 && (!kFive || c.k >= 0);
@@ -218,18 +219,23 @@ const void* DistanceTransform(const uint8_t* src, ptrdiff_t srcStep,
   for (ptrdiff_t y = h < 2 ? h - 1 : 1; y >= 0; --y) {
     DistanceRowToFloat(row(dst, dstStep, y), n);
   }
-  return cur;
+  // The backward pass walks the rows upward and must end on the first one.
+  if (cur != dst) {
+    assertionFailed("idist == (int*)pDst", "src/rxcvdistransform", __LINE__,
+                    kFive ? "ruxiDistanceTransform_5x5_8u32f_C1R"
+                          : "ruxiDistanceTransform_3x3_8u32f_C1R");
+  }
 }
 
-const void* DistanceTransform3x3(const uint8_t* src, ptrdiff_t srcStep,
-                                 int32_t* dst, ptrdiff_t dstStep, Shape shape,
-                                 const scalar::ChamferCosts& c) {
-  return DistanceTransform<false>(src, srcStep, dst, dstStep, shape, c);
+void DistanceTransform3x3(const uint8_t* src, ptrdiff_t srcStep, int32_t* dst,
+                          ptrdiff_t dstStep, Shape shape,
+                          const scalar::ChamferCosts& c) {
+  DistanceTransform<false>(src, srcStep, dst, dstStep, shape, c);
 }
-const void* DistanceTransform5x5(const uint8_t* src, ptrdiff_t srcStep,
-                                 int32_t* dst, ptrdiff_t dstStep, Shape shape,
-                                 const scalar::ChamferCosts& c) {
-  return DistanceTransform<true>(src, srcStep, dst, dstStep, shape, c);
+void DistanceTransform5x5(const uint8_t* src, ptrdiff_t srcStep, int32_t* dst,
+                          ptrdiff_t dstStep, Shape shape,
+                          const scalar::ChamferCosts& c) {
+  DistanceTransform<true>(src, srcStep, dst, dstStep, shape, c);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -244,18 +250,18 @@ HWY_EXPORT(DistanceTransform5x5);
 
 namespace kernels {
 
-const void* distanceTransform3x3(const uint8_t* src, int srcStep, float* dst,
-                                 int dstStep, RuxiSize roi,
-                                 const scalar::ChamferCosts& costs) {
-  return HWY_DYNAMIC_DISPATCH(DistanceTransform3x3)(
+void distanceTransform3x3(const uint8_t* src, int srcStep, float* dst,
+                          int dstStep, RuxiSize roi,
+                          const scalar::ChamferCosts& costs) {
+  HWY_DYNAMIC_DISPATCH(DistanceTransform3x3)(
       src, srcStep, reinterpret_cast<int32_t*>(dst), dstStep, shapeOf(roi),
       costs);
 }
 
-const void* distanceTransform5x5(const uint8_t* src, int srcStep, float* dst,
-                                 int dstStep, RuxiSize roi,
-                                 const scalar::ChamferCosts& costs) {
-  return HWY_DYNAMIC_DISPATCH(DistanceTransform5x5)(
+void distanceTransform5x5(const uint8_t* src, int srcStep, float* dst,
+                          int dstStep, RuxiSize roi,
+                          const scalar::ChamferCosts& costs) {
+  HWY_DYNAMIC_DISPATCH(DistanceTransform5x5)(
       src, srcStep, reinterpret_cast<int32_t*>(dst), dstStep, shapeOf(roi),
       costs);
 }
@@ -304,8 +310,8 @@ class RunStack {
     // The bound described above makes this unreachable; it stays as the
     // last line of defence for the caller's memory.
     if (entryBytes_ > capacity_ - top_) {
-      __assert_fail("run stack within the reported buffer size",
-                    "src/kernels/distance_fill", __LINE__, "RunStack::push");
+      assertionFailed("run stack within the reported buffer size",
+                      "src/kernels/distance_fill", __LINE__, "RunStack::push");
     }
     std::memcpy(base_ + top_, &first, 4);
     if (entryBytes_ == 8) std::memcpy(base_ + top_ + 4, &lengthLess1, 4);

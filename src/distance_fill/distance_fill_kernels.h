@@ -10,24 +10,16 @@
 #include "derivi6.h"
 #include "distance_fill/distance_fill_scalar.h"
 
-// The runtime's assertion routine: stops the process naming the broken
-// internal condition and its source file. Guards only conditions that the
-// argument checks already exclude.
-extern "C" void __assert_fail(const char* assertion, const char* file,
-                              unsigned int line, const char* function) noexcept
-    __attribute__((__noreturn__));
-
 namespace derivi6 {
 namespace kernels {
 
 // Chamfer distance transform of a non-empty ROI, computed in place in dst.
-// Returns the row at which the backward pass ended, which is dst.
-const void* distanceTransform3x3(const uint8_t* src, int srcStep, float* dst,
-                                 int dstStep, RuxiSize roi,
-                                 const scalar::ChamferCosts& costs);
-const void* distanceTransform5x5(const uint8_t* src, int srcStep, float* dst,
-                                 int dstStep, RuxiSize roi,
-                                 const scalar::ChamferCosts& costs);
+void distanceTransform3x3(const uint8_t* src, int srcStep, float* dst,
+                          int dstStep, RuxiSize roi,
+                          const scalar::ChamferCosts& costs);
+void distanceTransform5x5(const uint8_t* src, int srcStep, float* dst,
+                          int dstStep, RuxiSize roi,
+                          const scalar::ChamferCosts& costs);
 
 // Bytes of work buffer a fill of a width x height ROI needs; 0 when the size
 // does not fit an int (the ROI is then rejected).

@@ -50,16 +50,10 @@ RuxStatus distanceTransform(const Rux8u* pSrc, int srcStep, Rux32f* pDst,
   const scalar::ChamferCosts costs{fixedCost(pMetrics[0]),
                                    fixedCost(pMetrics[1]),
                                    kFive ? fixedCost(pMetrics[2]) : 0};
-  const void* idist =
-      kFive ? kernels::distanceTransform5x5(pSrc, srcStep, pDst, dstStep,
-                                            roiSize, costs)
-            : kernels::distanceTransform3x3(pSrc, srcStep, pDst, dstStep,
-                                            roiSize, costs);
-  // The backward pass walks the rows upward and must end on the first one.
-  if (idist != pDst) {
-    __assert_fail("idist == (int*)pDst", "src/rxcvdistransform", __LINE__,
-                  kFive ? "ruxiDistanceTransform_5x5_8u32f_C1R"
-                        : "ruxiDistanceTransform_3x3_8u32f_C1R");
+  if (kFive) {
+    kernels::distanceTransform5x5(pSrc, srcStep, pDst, dstStep, roiSize, costs);
+  } else {
+    kernels::distanceTransform3x3(pSrc, srcStep, pDst, dstStep, roiSize, costs);
   }
   return ruxStatusOk;
 }

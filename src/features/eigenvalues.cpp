@@ -62,7 +62,6 @@ template <>
 struct Source<Rux8u> {
   using Derivative = Rux16s;
   static constexpr int kDataType = ruxType8u;
-  static ImageStep step(int s) { return step8u(s); }
   static RuxStatus sobel(const Rux8u* src, int srcStep, Rux16s* dst,
                          int dstStep, RuxiSize* size, RuxiConvState* state,
                          int mode) {
@@ -73,7 +72,6 @@ template <>
 struct Source<Rux8s> {
   using Derivative = Rux16s;
   static constexpr int kDataType = ruxType8s;
-  static ImageStep step(int s) { return step8s(s); }
   static RuxStatus sobel(const Rux8s* src, int srcStep, Rux16s* dst,
                          int dstStep, RuxiSize* size, RuxiConvState* state,
                          int mode) {
@@ -84,7 +82,6 @@ template <>
 struct Source<Rux32f> {
   using Derivative = Rux32f;
   static constexpr int kDataType = ruxType32f;
-  static ImageStep step(int s) { return step32f(s); }
   static RuxStatus sobel(const Rux32f* src, int srcStep, Rux32f* dst,
                          int dstStep, RuxiSize* size, RuxiConvState* state,
                          int mode) {
@@ -161,7 +158,7 @@ RuxStatus cornerEigen(const Src* pSrc, int srcStep, Rux32f* pDst, int dstStep,
   using Derivative = typename Traits::Derivative;
   const int dstFloats = kOutput == Output::kEigenValsVecs ? 6 : 1;
   DERIVI6_RETURN_IF_FAILED(checkCombined(
-      {pSrc, pDst, pBuffer}, {Traits::step(srcStep), step32f(dstStep, dstFloats)},
+      {pSrc, pDst, pBuffer}, {stepOf<Src>(srcStep), step32f(dstStep, dstFloats)},
       roi));
   if (roi.width < 1 || roi.height < 1 || !validKernelSize(apertureSize) ||
       !validKernelSize(blockSize) ||

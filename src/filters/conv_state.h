@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/strip.h"
 #include "derivi6.h"
 #include "filters/filters_kernels.h"
 
@@ -88,16 +89,6 @@ inline T* ringRow(const RuxiConvState& s, int entry) {
   return static_cast<T*>(s.rowTable[entry]);
 }
 
-// Moves entries first+1 .. first+count-1 down by one and entry `first` to
-// the end: the ring advances by one row without copying.
-inline void rotateRing(RuxiConvState& s, int first, int count) {
-  void* oldest = s.rowTable[first];
-  for (int i = first; i + 1 < first + count; ++i) {
-    s.rowTable[i] = s.rowTable[i + 1];
-  }
-  s.rowTable[first + count - 1] = oldest;
-}
-
 template <typename T>
 inline void copyRingRow(const RuxiConvState& s, int from, int to,
                         ptrdiff_t width) {
@@ -112,12 +103,6 @@ kernels::HalfKernel32f halfKernel32f(const uint8_t* kernelArea, int size);
 // Sum of the absolute coefficients: bounds the gain of a kernel.
 int absoluteSum(const kernels::HalfKernel16& k);
 
-// What one strip call does, from its mode.
-struct StripPlan {
-  bool startsImage;
-  bool endsImage;
-};
-
 // Runs the strip protocol over `rows` supplied rows and returns the number
 // of destination rows produced. The filter provides the ring steps:
 //   firstRow(y)        row y starts the image (fills the top border)
@@ -126,6 +111,16 @@ struct StripPlan {
 //                      out .. out + n - 1 (the steady state, in one call)
 //   fillMissing(p)     a short image: p missing rows repeat the last one
 //   flushRow(out)      destination row `out` below which the image ended
+//
+// Morphology drives its ring with an engine of its own
+// (morphology_hwy.cpp), for three reasons: its element's anchor may sit
+// anywhere, so an output row does not trail its source row by a fixed
+// radius and the state counts the rows it holds rather than the rows still
+// pending; its rows come from per-target row workers, so the engine is
+// compiled per target while this one runs once and hands the steady state
+// to the kernels many rows at a time; and a strip of morphology may yield
+// no row at all. Both engines take the mode decoding and the ring rotation
+// from core/strip.h.
 template <class Filter>
 ptrdiff_t runStrip(RuxiConvState& s, Filter& filter, ptrdiff_t rows,
                    StripPlan plan) {

@@ -52,16 +52,6 @@ kernels::HalfKernel<T> halfKernel(Taps3 t) {
   return {1, t.odd, {static_cast<T>(t.centre), static_cast<T>(t.outer), 0, 0}};
 }
 
-template <typename T>
-ImageStep stepOf(int step) {
-  if constexpr (std::is_same<T, float>::value) {
-    return step32f(step);
-  } else if constexpr (std::is_same<T, int16_t>::value) {
-    return step16s(step);
-  } else {
-    return step8u(step);
-  }
-}
 
 // What a member takes besides its images.
 struct Options {

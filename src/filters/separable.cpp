@@ -37,21 +37,6 @@ using namespace derivi6::filters;
 
 namespace {
 
-template <typename T>
-ImageStep stepOf(int step) {
-  if constexpr (std::is_same<T, float>::value) {
-    return step32f(step);
-  } else if constexpr (std::is_same<T, int16_t>::value) {
-    return step16s(step);
-  } else {
-    return step8u(step);
-  }
-}
-
-StripPlan planOf(int stripMode) {
-  return {stripMode == ruxStripWhole || (stripMode & 1) != 0,
-          stripMode == ruxStripWhole || (stripMode & 2) != 0};
-}
 
 // A continuation strip needs a state that has started an image.
 RuxStatus checkContinuation(const RuxiConvState& s, int stripMode) {
@@ -67,7 +52,7 @@ RuxStatus checkStateServes(const RuxiConvState& s, Family family, RuxiSize roi,
     return ruxStatusStateMismatch;
   }
   if (roi.width > s.maxRoiWidth) return ruxStatusBadSize;
-  if (planOf(stripMode).endsImage && roi.height > INT_MAX - radiusOf(s)) {
+  if (stripPlan(stripMode).endsImage && roi.height > INT_MAX - radiusOf(s)) {
     return ruxStatusBadSize;
   }
   return ruxStatusOk;
@@ -83,10 +68,7 @@ RuxStatus checkDerivativeStrip(const Src* pSrc, int srcStep, const Dst* pDst,
   DERIVI6_RETURN_IF_FAILED(checkSizePositive(*pRoiSize));
   DERIVI6_RETURN_IF_FAILED(checkStepsHoldRows(
       {stepOf<Src>(srcStep), stepOf<Dst>(dstStep)}, *pRoiSize));
-  if (stripMode != ruxStripWhole && stripMode != ruxStripFirst &&
-      stripMode != ruxStripLast && stripMode != ruxStripMiddle) {
-    return ruxStatusBadArg;
-  }
+  if (!isStripMode(stripMode)) return ruxStatusBadArg;
   DERIVI6_RETURN_IF_FAILED(checkContinuation(*pState, stripMode));
   return checkStateServes<Src>(*pState, family, *pRoiSize, stripMode);
 }
@@ -184,7 +166,7 @@ class RingFilter {
     const kernels::RowStack<T> a{rows, vertical_[0]};
     const kernels::RowStack<T> b{rows + k_, vertical_[1]};
     combine(a, rings_ == 2 ? &b : nullptr, io_.destination(out));
-    for (int q = 0; q < rings_; ++q) rotateRing(s_, q * k_, k_);
+    for (int q = 0; q < rings_; ++q) rotateRing(s_.rowTable + q * k_, k_);
   }
   void combine(const kernels::RowStack<int16_t>& a,
                const kernels::RowStack<int16_t>* b, int16_t* out) {
@@ -252,7 +234,7 @@ RuxStatus runSobel(const Src* pSrc, int srcStep, T* pDst, int dstStep,
                             1, horizontal, vertical,
                             needsWideSums(gainOf(kx) * gainOf(ky)));
   const ptrdiff_t written =
-      runStrip(s, filter, pRoiSize->height, planOf(stripMode));
+      runStrip(s, filter, pRoiSize->height, stripPlan(stripMode));
   pRoiSize->height = static_cast<int>(written);
   return ruxStatusOk;
 }
@@ -274,7 +256,7 @@ RuxStatus runLaplace(const Src* pSrc, int srcStep, T* pDst, int dstStep,
                             2, horizontal, vertical,
                             needsWideSums(2 * gainOf(second) * gainOf(smooth)));
   const ptrdiff_t written =
-      runStrip(s, filter, pRoiSize->height, planOf(stripMode));
+      runStrip(s, filter, pRoiSize->height, stripPlan(stripMode));
   pRoiSize->height = static_cast<int>(written);
   return ruxStatusOk;
 }
@@ -341,7 +323,7 @@ class BoxFilter {
   }
   void slide(T* line) {
     kernels::slideColumnSum(columnSums(), line, ringRow<T>(s_, 0), io_.width);
-    rotateRing(s_, 0, k_);
+    rotateRing(s_.rowTable, k_);
   }
 
   RuxiConvState& s_;
@@ -357,7 +339,7 @@ RuxStatus runBox(const Src* pSrc, int srcStep, T* pDst, int dstStep,
   BoxFilter<Src, T> filter(*pState,
                            {pSrc, srcStep, pDst, dstStep, pRoiSize->width});
   const ptrdiff_t written =
-      runStrip(*pState, filter, pRoiSize->height, planOf(stripMode));
+      runStrip(*pState, filter, pRoiSize->height, stripPlan(stripMode));
   pRoiSize->height = static_cast<int>(written);
   return ruxStatusOk;
 }

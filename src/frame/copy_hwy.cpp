@@ -1,11 +1,10 @@
 // Channel copy kernels: one channel out of an interleaved image, and
 // interleaved <-> planar conversion, for 8u and 32f with 3 or 4 channels.
 // 32f elements move as bit patterns, so NaN payloads and -0.0 survive.
-// The kernels check nothing and return 0.
+#include "frame/frame_kernels.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "derivi6.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "frame/copy_hwy.cpp"
@@ -149,133 +148,45 @@ HWY_EXPORT(Interleave8uC4);
 HWY_EXPORT(Interleave32uC3);
 HWY_EXPORT(Interleave32uC4);
 
-namespace {
+namespace kernels {
 
-// Shape of a copy call; a height of 0 or less copies nothing.
-Shape copyShape(int width, int height) {
-  return {width < 0 ? 0 : width, height < 0 ? 0 : height};
+void extractChannel(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst,
+                    ptrdiff_t dstStep, Shape shape, int channels, int channel) {
+  (channels == 3 ? HWY_DYNAMIC_DISPATCH(Extract8uC3) : HWY_DYNAMIC_DISPATCH(Extract8uC4))(
+      src, srcStep, dst, dstStep, shape, channel);
+}
+void extractChannel(const uint32_t* src, ptrdiff_t srcStep, uint32_t* dst,
+                    ptrdiff_t dstStep, Shape shape, int channels, int channel) {
+  (channels == 3 ? HWY_DYNAMIC_DISPATCH(Extract32uC3) : HWY_DYNAMIC_DISPATCH(Extract32uC4))(
+      src, srcStep, dst, dstStep, shape, channel);
 }
 
-// Out-of-range channels select the nearest valid channel: below 0 the first,
-// above the last the last.
-int clampChannel(int channel, int channels) {
-  return clampTo(channel, 0, channels - 1);
+void deinterleave(const uint8_t* src, ptrdiff_t srcStep, uint8_t* const* planes,
+                  ptrdiff_t planeStep, Shape shape, int channels) {
+  (channels == 3 ? HWY_DYNAMIC_DISPATCH(Deinterleave8uC3)
+                 : HWY_DYNAMIC_DISPATCH(Deinterleave8uC4))(src, srcStep, planes,
+                                                            planeStep, shape);
+}
+void deinterleave(const uint32_t* src, ptrdiff_t srcStep, uint32_t* const* planes,
+                  ptrdiff_t planeStep, Shape shape, int channels) {
+  (channels == 3 ? HWY_DYNAMIC_DISPATCH(Deinterleave32uC3)
+                 : HWY_DYNAMIC_DISPATCH(Deinterleave32uC4))(src, srcStep, planes,
+                                                             planeStep, shape);
 }
 
-const uint32_t* bits(const Rux32f* p) { return reinterpret_cast<const uint32_t*>(p); }
-uint32_t* bits(Rux32f* p) { return reinterpret_cast<uint32_t*>(p); }
+void interleave(const uint8_t* const* planes, ptrdiff_t planeStep, uint8_t* dst,
+                ptrdiff_t dstStep, Shape shape, int channels) {
+  (channels == 3 ? HWY_DYNAMIC_DISPATCH(Interleave8uC3)
+                 : HWY_DYNAMIC_DISPATCH(Interleave8uC4))(planes, planeStep, dst,
+                                                          dstStep, shape);
+}
+void interleave(const uint32_t* const* planes, ptrdiff_t planeStep, uint32_t* dst,
+                ptrdiff_t dstStep, Shape shape, int channels) {
+  (channels == 3 ? HWY_DYNAMIC_DISPATCH(Interleave32uC3)
+                 : HWY_DYNAMIC_DISPATCH(Interleave32uC4))(planes, planeStep, dst,
+                                                           dstStep, shape);
+}
 
-}  // namespace
+}  // namespace kernels
 }  // namespace derivi6
-
-using derivi6::bits;
-using derivi6::clampChannel;
-using derivi6::copyShape;
-
-extern "C" {
-
-int m6_rxcvCopy_8u_C3CC1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
-                          int dstStep, int width, int height, int channel) {
-  HWY_DYNAMIC_DISPATCH(derivi6::Extract8uC3)
-  (pSrc, srcStep, pDst, dstStep, copyShape(width, height), clampChannel(channel, 3));
-  return 0;
-}
-
-int m6_rxcvCopy_8u_C4CC1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst,
-                          int dstStep, int width, int height, int channel) {
-  HWY_DYNAMIC_DISPATCH(derivi6::Extract8uC4)
-  (pSrc, srcStep, pDst, dstStep, copyShape(width, height), clampChannel(channel, 4));
-  return 0;
-}
-
-int m6_rxcvCopy_32f_C3CC1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
-                           int dstStep, int width, int height, int channel) {
-  HWY_DYNAMIC_DISPATCH(derivi6::Extract32uC3)
-  (bits(pSrc), srcStep, bits(pDst), dstStep, copyShape(width, height),
-   clampChannel(channel, 3));
-  return 0;
-}
-
-int m6_rxcvCopy_32f_C4CC1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst,
-                           int dstStep, int width, int height, int channel) {
-  HWY_DYNAMIC_DISPATCH(derivi6::Extract32uC4)
-  (bits(pSrc), srcStep, bits(pDst), dstStep, copyShape(width, height),
-   clampChannel(channel, 4));
-  return 0;
-}
-
-int m6_rxcvCopy_8u_C3P3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst0,
-                         Rux8u* pDst1, Rux8u* pDst2, int dstStep, int width,
-                         int height) {
-  Rux8u* const planes[3] = {pDst0, pDst1, pDst2};
-  HWY_DYNAMIC_DISPATCH(derivi6::Deinterleave8uC3)
-  (pSrc, srcStep, planes, dstStep, copyShape(width, height));
-  return 0;
-}
-
-int m6_rxcvCopy_8u_C4P4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst0,
-                         Rux8u* pDst1, Rux8u* pDst2, Rux8u* pDst3, int dstStep,
-                         int width, int height) {
-  Rux8u* const planes[4] = {pDst0, pDst1, pDst2, pDst3};
-  HWY_DYNAMIC_DISPATCH(derivi6::Deinterleave8uC4)
-  (pSrc, srcStep, planes, dstStep, copyShape(width, height));
-  return 0;
-}
-
-int m6_rxcvCopy_32f_C3P3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst0,
-                          Rux32f* pDst1, Rux32f* pDst2, int dstStep, int width,
-                          int height) {
-  uint32_t* const planes[3] = {bits(pDst0), bits(pDst1), bits(pDst2)};
-  HWY_DYNAMIC_DISPATCH(derivi6::Deinterleave32uC3)
-  (bits(pSrc), srcStep, planes, dstStep, copyShape(width, height));
-  return 0;
-}
-
-int m6_rxcvCopy_32f_C4P4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst0,
-                          Rux32f* pDst1, Rux32f* pDst2, Rux32f* pDst3,
-                          int dstStep, int width, int height) {
-  uint32_t* const planes[4] = {bits(pDst0), bits(pDst1), bits(pDst2), bits(pDst3)};
-  HWY_DYNAMIC_DISPATCH(derivi6::Deinterleave32uC4)
-  (bits(pSrc), srcStep, planes, dstStep, copyShape(width, height));
-  return 0;
-}
-
-int m6_rxcvCopy_8u_P3C3R(const Rux8u* pSrc0, const Rux8u* pSrc1,
-                         const Rux8u* pSrc2, int srcStep, Rux8u* pDst,
-                         int dstStep, int width, int height) {
-  const Rux8u* const planes[3] = {pSrc0, pSrc1, pSrc2};
-  HWY_DYNAMIC_DISPATCH(derivi6::Interleave8uC3)
-  (planes, srcStep, pDst, dstStep, copyShape(width, height));
-  return 0;
-}
-
-int m6_rxcvCopy_8u_P4C4R(const Rux8u* pSrc0, const Rux8u* pSrc1,
-                         const Rux8u* pSrc2, const Rux8u* pSrc3, int srcStep,
-                         Rux8u* pDst, int dstStep, int width, int height) {
-  const Rux8u* const planes[4] = {pSrc0, pSrc1, pSrc2, pSrc3};
-  HWY_DYNAMIC_DISPATCH(derivi6::Interleave8uC4)
-  (planes, srcStep, pDst, dstStep, copyShape(width, height));
-  return 0;
-}
-
-int m6_rxcvCopy_32f_P3C3R(const Rux32f* pSrc0, const Rux32f* pSrc1,
-                          const Rux32f* pSrc2, int srcStep, Rux32f* pDst,
-                          int dstStep, int width, int height) {
-  const uint32_t* const planes[3] = {bits(pSrc0), bits(pSrc1), bits(pSrc2)};
-  HWY_DYNAMIC_DISPATCH(derivi6::Interleave32uC3)
-  (planes, srcStep, bits(pDst), dstStep, copyShape(width, height));
-  return 0;
-}
-
-int m6_rxcvCopy_32f_P4C4R(const Rux32f* pSrc0, const Rux32f* pSrc1,
-                          const Rux32f* pSrc2, const Rux32f* pSrc3, int srcStep,
-                          Rux32f* pDst, int dstStep, int width, int height) {
-  const uint32_t* const planes[4] = {bits(pSrc0), bits(pSrc1), bits(pSrc2),
-                                     bits(pSrc3)};
-  HWY_DYNAMIC_DISPATCH(derivi6::Interleave32uC4)
-  (planes, srcStep, bits(pDst), dstStep, copyShape(width, height));
-  return 0;
-}
-
-}  // extern "C"
 #endif  // HWY_ONCE

@@ -73,11 +73,6 @@ template <typename T>
 using Sum = typename std::conditional<std::is_same<T, float>::value, double,
                                       int64_t>::type;
 
-template <typename T>
-ImageStep imageStep(int step) {
-  return std::is_same<T, float>::value ? step32f(step) : step8u(step);
-}
-
 // The template must be at least 1 x 1 and fit inside the source.
 RuxStatus checkTemplateFits(RuxiSize src, RuxiSize tpl) {
   DERIVI6_RETURN_IF_FAILED(checkSizePositive(tpl));
@@ -215,8 +210,8 @@ RuxStatus matchTemplate(const T* pSrc, int srcStep, RuxiSize srcRoiSize,
                         Rux32f* pDst, int dstStep, Rux8u* pBuffer) {
   DERIVI6_RETURN_IF_FAILED(checkPointers({pSrc, pTpl, pDst, pBuffer}));
   DERIVI6_RETURN_IF_FAILED(checkTemplateFits(srcRoiSize, tplRoiSize));
-  const ImageStep tpl = imageStep<T>(tplStep);
-  const ImageStep src = imageStep<T>(srcStep);
+  const ImageStep tpl = stepOf<T>(tplStep);
+  const ImageStep src = stepOf<T>(srcStep);
   const ImageStep dst = step32f(dstStep);
   DERIVI6_RETURN_IF_FAILED(checkStepsFitRow({tpl}, tplRoiSize));
   DERIVI6_RETURN_IF_FAILED(checkStepsFitRow({src}, srcRoiSize));

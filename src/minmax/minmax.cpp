@@ -15,7 +15,6 @@
 #include "core/check.h"
 #include "core/image.h"
 #include "minmax/minmax_kernels.h"
-#include "statistics/channels.h"
 
 using namespace derivi6;
 
@@ -30,19 +29,9 @@ RuxStatus checkMinMax(Pointers ptrs, Steps steps, RuxiSize roi, Channels ch) {
   return checkChannels(ch);
 }
 
-constexpr ImageStep stepOf(const Rux8u*, int step, int channels) {
-  return step8u(step, channels);
-}
-constexpr ImageStep stepOf(const Rux8s*, int step, int channels) {
-  return step8s(step, channels);
-}
-constexpr ImageStep stepOf(const Rux32f*, int step, int channels) {
-  return step32f(step, channels);
-}
-
 inline float valueOf(uint8_t key) { return key; }
 inline float valueOf(int8_t key) { return key; }
-inline float valueOf(int32_t key) { return fromOrderKey(key); }
+inline float valueOf(int32_t key) { return floatOfOrderKey(key); }
 
 // Searches after the checks have passed.
 template <typename T>

@@ -3,9 +3,8 @@
 // them with.
 //
 // Values are compared as keys: 8-bit values as themselves, 32f values by
-// their order key (a pattern with the sign bit clear is its own signed
-// integer, one with the sign bit set the complement of its magnitude bits),
-// which orders every float, -NaN < -inf < -0.0 < +0.0 < +inf < +NaN.
+// their order key (simd/order_key.h), which orders every float,
+// -NaN < -inf < -0.0 < +0.0 < +inf < +NaN.
 //
 // A search starts from a key and no location: for 8-bit data from the
 // largest (minimum) and smallest (maximum) value, for 32f data from +inf and
@@ -19,26 +18,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "core/image.h"
+#include "simd/order_key.h"
 
 namespace derivi6 {
-
-// Order key of a float and back.
-inline int32_t orderKey(float v) {
-  int32_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b >= 0 ? b : ~(b & 0x7FFFFFFF);
-}
-inline float fromOrderKey(int32_t key) {
-  const uint32_t b = key >= 0 ? static_cast<uint32_t>(key)
-                              : (~static_cast<uint32_t>(key)) | 0x80000000u;
-  float v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
 
 // Key type, search start and the keys an unselected pixel takes for the
 // minimum and maximum comparisons of each pixel type.
@@ -64,7 +49,7 @@ struct MinMaxTraits<int8_t> {
 template <>
 struct MinMaxTraits<float> {
   using Key = int32_t;
-  static Key key(float v) { return orderKey(v); }
+  static Key key(float v) { return orderKeyOf(v); }
   static constexpr Key kMinStart = 0x7F800000;          // +inf
   static constexpr Key kMaxStart = ~Key{0x7F800000};    // -inf
   // Beyond every start, so a chunk whose minimum equals the start holds a

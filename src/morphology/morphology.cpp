@@ -9,16 +9,12 @@
 // check below and then its worker, and reports the rows it wrote through
 // pRoiSize.
 #include "core/check.h"
+#include "core/strip.h"
 #include "morphology/morphology_kernels.h"
 
 using namespace derivi6;
 
 namespace {
-
-bool isStripMode(int mode) {
-  return mode == ruxStripWhole || mode == ruxStripFirst || mode == ruxStripMiddle ||
-         mode == ruxStripLast;
-}
 
 // The check every strip call runs against its state, in this order. Returns
 // ruxStatusOk when the worker is to run and ruxStatusNoOperation (with the
@@ -77,150 +73,150 @@ extern "C" {
 
 RuxStatus ruxiErodeStrip_Rect_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeRect, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeRect, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Rect_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeRect, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeRect, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Rect_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeRect, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeRect, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Cross_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeCross, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeCross, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Cross_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeCross, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeCross, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Cross_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeCross, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeCross, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeMask, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeMask, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeMask, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeMask, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeMask, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeMask, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 
 RuxStatus ruxiErodeStrip_Rect_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeRect, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeRect, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Rect_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeRect, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeRect, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Rect_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeRect, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeRect, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Cross_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeCross, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeCross, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Cross_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeCross, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeCross, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_Cross_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeCross, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeCross, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeMask, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeMask, kErode, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeMask, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeMask, kErode, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiErodeStrip_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeMask, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeMask, kErode, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 
 RuxStatus ruxiDilateStrip_Rect_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeRect, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeRect, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Rect_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeRect, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeRect, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Rect_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeRect, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeRect, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Cross_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeCross, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeCross, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Cross_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeCross, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeCross, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Cross_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeCross, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeCross, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_8u_C1R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeMask, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeMask, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_8u_C3R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeMask, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeMask, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_8u_C4R(const Rux8u* pSrc, int srcStep, Rux8u* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux8u, kMorphShapeMask, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux8u, ruxMorphShapeMask, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 
 RuxStatus ruxiDilateStrip_Rect_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeRect, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeRect, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Rect_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeRect, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeRect, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Rect_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeRect, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeRect, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Cross_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeCross, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeCross, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Cross_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeCross, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeCross, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_Cross_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeCross, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeCross, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_32f_C1R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeMask, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeMask, kDilate, 1>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_32f_C3R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeMask, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeMask, kDilate, 3>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 RuxStatus ruxiDilateStrip_32f_C4R(const Rux32f* pSrc, int srcStep, Rux32f* pDst, int dstStep,
     RuxiSize* pRoiSize, RuxiMorphState* pState, int mode) {
-  return morphStrip<Rux32f, kMorphShapeMask, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
+  return morphStrip<Rux32f, ruxMorphShapeMask, kDilate, 4>(pSrc, srcStep, pDst, dstStep, pRoiSize, pState, mode);
 }
 
 }  // extern "C"

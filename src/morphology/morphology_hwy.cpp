@@ -30,9 +30,11 @@
 #define HWY_TARGET_INCLUDE "morphology/morphology_hwy.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "simd/order_key-inl.h"
 #include "simd/simd-inl.h"
 
 #include "core/image.h"
+#include "core/strip.h"
 #include "morphology/morphology_scalar.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -226,7 +228,7 @@ class RectCrossRows {
  public:
   RectCrossRows(const RuxiMorphState& s, const kernels::MorphStrip& c)
       : g_(s, c),
-        cross_(s.shape == kMorphShapeCross),
+        cross_(s.shape == ruxMorphShapeCross),
         blocks_(!cross_ && s.maskHeight > kDirectHeight) {
     rowElements_ = cross_ ? g_.n + (g_.maskWidth - 1) * g_.channels : g_.n;
   }
@@ -370,12 +372,23 @@ class MaskRows {
 // completes the ring with copies of the last row (the bottom border) until
 // every row of the image has its output row. First and middle strips stop
 // when their source rows run out.
+//
+// The separable filters run a ring engine of their own
+// (filters/conv_state.h): their kernels are centred, so an output row
+// trails its source row by exactly the radius, the state counts the rows
+// still pending rather than the rows held, and the engine runs once,
+// handing the steady state to the kernels many rows at a time. Here the
+// anchor may sit anywhere in the element, the rows come from the per-target
+// workers below and tall rectangles fold by the ring's phase, so the engine
+// is compiled per target. Both engines take the mode decoding and the ring
+// rotation from core/strip.h.
 template <typename T, class Rows>
 int RunStrip(RuxiMorphState& s, const kernels::MorphStrip& c, const Rows& rows) {
   const int mh = s.maskHeight, ay = s.anchorY;
   uint8_t** table = s.rowTable;
-  const bool restart = c.mode == ruxStripWhole || c.mode == ruxStripFirst;
-  const bool finish = c.mode == ruxStripWhole || c.mode == ruxStripLast;
+  const StripPlan plan = stripPlan(c.mode);
+  const bool restart = plan.startsImage;
+  const bool finish = plan.endsImage;
   if (restart) {
     const ptrdiff_t margin = static_cast<ptrdiff_t>(s.anchorX) * s.channels * sizeof(T);
     for (int i = 0; i < mh; ++i) {
@@ -423,9 +436,7 @@ int RunStrip(RuxiMorphState& s, const kernels::MorphStrip& c, const Rows& rows) 
     }
     if (held < mh) break;
     rows.produce(table, phase, row(dst, c.dstStep, written));
-    uint8_t* top = table[0];
-    std::memmove(table, table + 1, static_cast<size_t>(mh - 1) * sizeof(*table));
-    table[mh - 1] = top;
+    rotateRing(table, mh);
     --held;
     ++written;
   }
@@ -485,7 +496,7 @@ namespace kernels {
 
 int morphologyStrip(RuxiMorphState& state, const MorphStrip& strip, MorphOp op) {
   const bool erode = op == MorphOp::kErode;
-  const bool mask = state.shape == kMorphShapeMask;
+  const bool mask = state.shape == ruxMorphShapeMask;
   if (state.dataType == ruxType32f) {
     if (mask) {
       return erode ? HWY_DYNAMIC_DISPATCH(ErodeMask32f)(&state, &strip)

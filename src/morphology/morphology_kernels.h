@@ -13,10 +13,6 @@
 
 #include "derivi6.h"
 
-// Element shapes as stored; an ellipse is stored as a mask.
-enum { kMorphShapeRect = 0, kMorphShapeCross = 1, kMorphShapeEllipse = 2,
-       kMorphShapeMask = 100 };
-
 // Field order is the documented one; on 32-bit x86 every field is 4 bytes and
 // the whole header is 64 bytes, which always fits in front of the row area.
 struct RuxiMorphState {
@@ -24,7 +20,7 @@ struct RuxiMorphState {
   int32_t maskHeight;
   int32_t anchorX;
   int32_t anchorY;
-  int32_t shape;
+  int32_t shape;        // ruxMorphShape...; an ellipse is stored as a mask
   uint8_t* complement;  // complement of the mask (shape 100 only)
   uint8_t* mask;        // 0xFF per member (8u: widened to 8 bytes per entry)
   int32_t maxRoiWidth;

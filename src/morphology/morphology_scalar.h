@@ -2,12 +2,10 @@
 // workers, and a direct reference (minimum or maximum over the element with
 // replicated borders) that the tests compare the workers with.
 //
-// 8u values compare as unsigned bytes. 32f values compare by a total order on
-// their bit patterns: a pattern with the sign bit clear is its own signed
-// integer, one with the sign bit set has its magnitude bits inverted. The map
-// is its own inverse, so results are always bit patterns of the inputs (or
-// the empty-element value), -0.0 sorts below +0.0 and NaNs sort beyond the
-// infinities on their sign's side.
+// 8u values compare as unsigned bytes, 32f values by the order keys of their
+// bit patterns (simd/order_key.h). The key map is its own inverse, so results
+// are always bit patterns of the inputs (or the empty-element value), -0.0
+// sorts below +0.0 and NaNs sort beyond the infinities on their sign's side.
 #ifndef DERIVI6_KERNELS_MORPHOLOGY_SCALAR_H_
 #define DERIVI6_KERNELS_MORPHOLOGY_SCALAR_H_
 
@@ -16,26 +14,15 @@
 #include <cstring>
 #include <limits>
 
+#include "simd/order_key.h"
+
 namespace derivi6 {
 namespace scalar {
 
+// The key of a pixel element: a byte is its own, a 32f bit pattern has its
+// order key (and a key its pattern).
 inline uint8_t orderKey(uint8_t v) { return v; }
-inline int32_t orderKey(int32_t bits) {
-  return bits < 0 ? (bits ^ 0x7FFFFFFF) : bits;
-}
-
-// The order key of a float's bit pattern, and back.
-inline int32_t floatKey(float f) {
-  int32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return orderKey(bits);
-}
-inline float keyFloat(int32_t key) {
-  const int32_t bits = orderKey(key);
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
+inline int32_t orderKey(int32_t bits) { return floatOrderKey(bits); }
 
 // Erosion keeps the lower key, dilation the higher. `empty` is the key of an
 // element without members: 255 / 0 for 8u, 0x7FFFFFFF / 0xFFFFFFFF as 32f

@@ -71,11 +71,11 @@ RuxStatus ruxiMorphologyInitAlloc(int maxRoiWidth, int dataType, int channels,
       static_cast<uint32_t>(anchor.y) >= static_cast<uint32_t>(maskSize.height)) {
     return ruxStatusOutOfRange;
   }
-  if (shape != kMorphShapeRect && shape != kMorphShapeCross &&
-      shape != kMorphShapeEllipse && shape != kMorphShapeMask) {
+  if (shape != ruxMorphShapeRect && shape != ruxMorphShapeCross &&
+      shape != ruxMorphShapeEllipse && shape != ruxMorphShapeMask) {
     return ruxStatusOutOfRange;
   }
-  if (shape == kMorphShapeMask) DERIVI6_RETURN_IF_FAILED(checkPointers({pMaskValues}));
+  if (shape == ruxMorphShapeMask) DERIVI6_RETURN_IF_FAILED(checkPointers({pMaskValues}));
   kernels::MorphLayout layout;
   if (!kernels::morphLayout(maxRoiWidth, dataType, channels, maskSize.width,
                             maskSize.height, anchor.x, shape, &layout)) {
@@ -92,7 +92,7 @@ RuxStatus ruxiMorphologyInitAlloc(int maxRoiWidth, int dataType, int channels,
   s->maskHeight = maskSize.height;
   s->anchorX = anchor.x;
   s->anchorY = anchor.y;
-  s->shape = shape == kMorphShapeEllipse ? kMorphShapeMask : shape;
+  s->shape = shape == ruxMorphShapeEllipse ? ruxMorphShapeMask : shape;
   s->mask = block + layout.maskOffset;
   s->complement = s->mask + layout.maskBytes / 2;
   s->maxRoiWidth = maxRoiWidth;
@@ -111,7 +111,7 @@ RuxStatus ruxiMorphologyInitAlloc(int maxRoiWidth, int dataType, int channels,
 
   if (kernels::isMaskShape(shape)) {
     const size_t area = static_cast<size_t>(maskSize.width) * maskSize.height;
-    if (shape == kMorphShapeMask) {
+    if (shape == ruxMorphShapeMask) {
       for (size_t k = 0; k < area; ++k) s->mask[k] = pMaskValues[k] != 0 ? 0xFF : 0x00;
     } else {
       buildEllipse(s->mask, maskSize.width, maskSize.height);

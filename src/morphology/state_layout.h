@@ -40,7 +40,7 @@ class SizeCalc {
 };
 
 inline bool isMaskShape(int shape) {
-  return shape == kMorphShapeEllipse || shape == kMorphShapeMask;
+  return shape == ruxMorphShapeEllipse || shape == ruxMorphShapeMask;
 }
 
 // Where the regions of a state block lie, in bytes from the block start.

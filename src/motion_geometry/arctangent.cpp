@@ -7,7 +7,7 @@
 // Checks: each pointer -8 in argument order, len < 0 -6; len 0 writes
 // nothing.
 #include "core/check.h"
-#include "motion_geometry/arctangent_kernels.h"
+#include "motion_geometry/motion_geometry_kernels.h"
 
 using namespace derivi6;
 

@@ -11,7 +11,7 @@
 // and sums; the library is built without contraction into fused
 // multiply-adds (-ffp-contract=off) for that reason.
 
-#include "motion_geometry/arctangent_kernels.h"
+#include "motion_geometry/motion_geometry_kernels.h"
 
 #include <cstddef>
 #include <limits>

@@ -9,15 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/assert.h"
 #include "derivi6.h"
-
-// Stops the process naming this family's source, for conditions that the
-// wrappers' checks already exclude.
-extern "C" [[noreturn]] void __assert_fail(const char* assertion, const char* file,
-                                           unsigned int line, const char* function) noexcept;
-#define DERIVI6_SAMPLERS_ASSERT(expr) \
-  ((expr) ? static_cast<void>(0)      \
-          : __assert_fail(#expr, "src/rxcvsamplers", __LINE__, __func__))
 
 namespace derivi6 {
 
@@ -40,7 +33,7 @@ inline int rxcvLineSetup(const void* src, int srcStep, int width, int height, in
                      int x1, int y1, int x2, int y2, LineWalker* walker) {
   const int bt_pix = btPix;  // the name the assertion text uses
   // clang-format off
-  DERIVI6_SAMPLERS_ASSERT(bt_pix == 1 || bt_pix == 3 || bt_pix == ((int)sizeof(Rux32f)) || bt_pix == 3*((int)sizeof(Rux32f)));
+  DERIVI6_ASSERT(bt_pix == 1 || bt_pix == 3 || bt_pix == ((int)sizeof(Rux32f)) || bt_pix == 3*((int)sizeof(Rux32f)), "src/rxcvsamplers");
   // clang-format on
   if (src == nullptr || walker == nullptr) return ruxStatusNullPtr;
   if (width <= 0 || height <= 0) return ruxStatusBadSize;
@@ -62,7 +55,7 @@ inline int rxcvLineSetup(const void* src, int srcStep, int width, int height, in
   const ptrdiff_t yStep = dy >= 0 ? srcStep : -static_cast<ptrdiff_t>(srcStep);
   dx = dx >= 0 ? dx : -dx;
   dy = dy >= 0 ? dy : -dy;
-  DERIVI6_SAMPLERS_ASSERT(dx >= 0 && dy >= 0);
+  DERIVI6_ASSERT(dx >= 0 && dy >= 0, "src/rxcvsamplers");
   // Ties go to y as the major axis.
   const bool yMajor = dx <= dy;
   const int major = yMajor ? dy : dx;

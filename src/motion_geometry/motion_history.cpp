@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "core/check.h"
-#include "motion_geometry/motion_history_kernels.h"
+#include "motion_geometry/motion_geometry_kernels.h"
 
 using namespace derivi6;
 

@@ -3,7 +3,7 @@
 // values are compared as integer bit patterns (see motion_history_scalar.h),
 // so the result never depends on the float unit: -0.0 is older than +0.0 and
 // NaN patterns are ordered by their bits. Contiguous ROIs run as one row.
-#include "motion_geometry/motion_history_kernels.h"
+#include "motion_geometry/motion_geometry_kernels.h"
 
 #include <cstddef>
 #include <cstring>
@@ -12,6 +12,7 @@
 #define HWY_TARGET_INCLUDE "motion_geometry/motion_history_hwy.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "simd/order_key-inl.h"
 #include "simd/simd-inl.h"
 
 #include "core/image.h"
@@ -33,7 +34,7 @@ void UpdateRows(const uint8_t* sil, ptrdiff_t silStep, float* mhi, ptrdiff_t mhi
   const hn::Rebind<uint8_t, decltype(di)> d8;
   const auto stamp = hn::Set(di, static_cast<int32_t>(timestamp));
   const auto thrKey = hn::Set(di, kPositiveThr ? static_cast<int32_t>(thr)
-                                               : scalar::floatOrderKey(thr));
+                                               : floatOrderKey(static_cast<int32_t>(thr)));
   const auto zero = hn::Zero(di);
   const size_t n = static_cast<size_t>(shape.width);
   for (ptrdiff_t y = 0; y < shape.height; ++y) {
@@ -88,18 +89,4 @@ void updateMotionHistory(const uint8_t* sil, int silStep, float* mhi, int mhiSte
 
 }  // namespace kernels
 }  // namespace derivi6
-
-extern "C" {
-
-int m6_rxcvUpdateMotionHistory_8u32f_C1IR(const Rux8u* pSilhouette, int silStep,
-                                          Rux32f* pMHI, int mhiStep, int width,
-                                          int height, Rux32s timestamp, Rux32s thr) {
-  derivi6::kernels::updateMotionHistory(pSilhouette, silStep, pMHI, mhiStep,
-                                        RuxiSize{width, height},
-                                        static_cast<uint32_t>(timestamp),
-                                        static_cast<uint32_t>(thr));
-  return 0;
-}
-
-}  // extern "C"
 #endif  // HWY_ONCE

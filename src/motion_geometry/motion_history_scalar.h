@@ -5,26 +5,20 @@
 
 #include <cstdint>
 
+#include "simd/order_key.h"
+
 namespace derivi6 {
 namespace scalar {
 
-// Signed integer that orders float patterns as sign-magnitude numbers:
-// patterns with the sign clear are their own key, patterns with the sign set
-// become the complement of their magnitude, so -0.0 sorts just below +0.0 and
-// NaN patterns sort beyond the infinities of their sign.
-inline int32_t floatOrderKey(uint32_t bits) {
-  return (bits & 0x80000000u) ? static_cast<int32_t>(~(bits & 0x7FFFFFFFu))
-                              : static_cast<int32_t>(bits);
-}
-
-// m < thr in float order. A positive threshold pattern lets the raw patterns
+// m < thr in float order (see simd/order_key.h). A positive threshold pattern lets the raw patterns
 // be compared as signed integers (every negative pattern is below it); any
 // other threshold needs both keys.
 inline bool historyOlder(uint32_t m, uint32_t thr) {
   if (static_cast<int32_t>(thr) > 0) {
     return static_cast<int32_t>(m) < static_cast<int32_t>(thr);
   }
-  return floatOrderKey(m) < floatOrderKey(thr);
+  return floatOrderKey(static_cast<int32_t>(m)) <
+         floatOrderKey(static_cast<int32_t>(thr));
 }
 
 // A moving pixel takes the timestamp, a still pixel older than the threshold

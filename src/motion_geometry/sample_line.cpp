@@ -17,9 +17,8 @@ namespace {
 template <typename T, int channels>
 RuxStatus sampleLine(const T* pSrc, int srcStep, RuxiSize roiSize, T* pDst,
                      RuxiPoint pt1, RuxiPoint pt2) {
-  const ImageStep image{srcStep, static_cast<int>(sizeof(T)), channels,
-                        sizeof(T) > 1};
-  DERIVI6_RETURN_IF_FAILED(checkStandard({pSrc, pDst}, {image}, roiSize));
+  DERIVI6_RETURN_IF_FAILED(checkStandard(
+      {pSrc, pDst}, {stepOf<T>(srcStep, channels)}, roiSize));
   LineWalker walker;
   const int n = rxcvLineSetup(pSrc, srcStep, roiSize.width, roiSize.height,
                           static_cast<int>(sizeof(T)) * channels, pt1.x, pt1.y,

@@ -34,33 +34,6 @@ namespace {
 constexpr double kZeroReferenceFactor = 4503599627370496.0;
 constexpr double kDoubleEpsilon = 2.220446049250313e-16;
 
-template <typename T>
-ImageStep sourceStep(int step, int channels) {
-  return std::is_floating_point<T>::value ? step32f(step, channels)
-                                          : step8u(step, channels);
-}
-
-// A call's channel layout: one-channel images, or the channel of interest
-// `coi` (1..3) of 3-channel images.
-struct Layout {
-  bool c3;
-  int coi;
-
-  int channels() const { return c3 ? 3 : 1; }
-  // The coi as the check profile takes it. The profile reads kNoCoi (0) as
-  // "no channel of interest", so a C3C call's coi of 0 is passed as a value
-  // that fails the range check.
-  int checkedCoi() const {
-    if (!c3) return kNoCoi;
-    return coi == kNoCoi ? -1 : coi;
-  }
-  // The zero-based channel for the kernels (valid after the checks).
-  int channel() const { return c3 ? coi - 1 : kernels::kNoChannel; }
-};
-
-constexpr Layout kC1{false, kNoCoi};
-Layout c3c(int coi) { return {true, coi}; }
-
 // Totals as doubles, whatever the pixel type.
 struct Quantities {
   double value;      // max |v|, sum |v| or sum v^2
@@ -111,16 +84,15 @@ double relative(NormKind kind, Quantities q) {
 
 template <typename T>
 RuxStatus norm(NormKind kind, const T* pSrc, int srcStep, const Rux8u* pMask,
-               int maskStep, RuxiSize roiSize, Layout layout, Rux64f* pNorm) {
+               int maskStep, RuxiSize roiSize, Channels ch, Rux64f* pNorm) {
   DERIVI6_RETURN_IF_FAILED(checkStandard(
       {pSrc, pMask, pNorm},
-      {sourceStep<T>(srcStep, layout.channels()), step8u(maskStep)}, roiSize,
-      layout.checkedCoi()));
-  const kernels::NormImages<T> im{pSrc,          srcStep,        nullptr,
-                                  0,             pMask,          maskStep,
-                                  roiSize.width, roiSize.height, layout.channel()};
-  *pNorm = finish(kind,
-                  quantities(kind, kernels::norm(kind, NormOf::kImage, im)).value);
+      {stepOf<T>(srcStep, ch.count()), step8u(maskStep)}, roiSize,
+      ch));
+  const auto t = kernels::norm(reduceCall(normFlags(kind, NormOf::kImage), pSrc,
+                                          srcStep, pMask, maskStep, roiSize,
+                                          ch.element()));
+  *pNorm = finish(kind, quantities(kind, t).value);
   return ruxStatusOk;
 }
 
@@ -128,39 +100,35 @@ template <typename T>
 RuxStatus normOfTwo(NormKind kind, bool isRelative, const T* pSrc1,
                     int src1Step, const T* pSrc2, int src2Step,
                     const Rux8u* pMask, int maskStep, RuxiSize roiSize,
-                    Layout layout, Rux64f* pNorm) {
+                    Channels ch, Rux64f* pNorm) {
   DERIVI6_RETURN_IF_FAILED(checkStandard(
       {pSrc1, pSrc2, pMask, pNorm},
-      {sourceStep<T>(src1Step, layout.channels()),
-       sourceStep<T>(src2Step, layout.channels()), step8u(maskStep)},
-      roiSize, layout.checkedCoi()));
-  const kernels::NormImages<T> im{pSrc1,         src1Step,       pSrc2,
-                                  src2Step,      pMask,          maskStep,
-                                  roiSize.width, roiSize.height, layout.channel()};
-  if (isRelative) {
-    *pNorm = relative<T>(
-        kind, quantities(kind, kernels::norm(kind, NormOf::kDiffAndRef, im)));
-  } else {
-    *pNorm = finish(
-        kind, quantities(kind, kernels::norm(kind, NormOf::kDiff, im)).value);
-  }
+      {stepOf<T>(src1Step, ch.count()),
+       stepOf<T>(src2Step, ch.count()), step8u(maskStep)},
+      roiSize, ch));
+  const NormOf of = isRelative ? NormOf::kDiffAndRef : NormOf::kDiff;
+  const Quantities q = quantities(
+      kind, kernels::norm(reduceCall(normFlags(kind, of), pSrc1, src1Step, pSrc2,
+                                     src2Step, pMask, maskStep, roiSize,
+                                     ch.element())));
+  *pNorm = isRelative ? relative<T>(kind, q) : finish(kind, q.value);
   return ruxStatusOk;
 }
 
 template <typename T>
 RuxStatus normDiff(NormKind kind, const T* pSrc1, int src1Step, const T* pSrc2,
                    int src2Step, const Rux8u* pMask, int maskStep,
-                   RuxiSize roiSize, Layout layout, Rux64f* pNorm) {
+                   RuxiSize roiSize, Channels ch, Rux64f* pNorm) {
   return normOfTwo(kind, false, pSrc1, src1Step, pSrc2, src2Step, pMask,
-                   maskStep, roiSize, layout, pNorm);
+                   maskStep, roiSize, ch, pNorm);
 }
 
 template <typename T>
 RuxStatus normRel(NormKind kind, const T* pSrc1, int src1Step, const T* pSrc2,
                   int src2Step, const Rux8u* pMask, int maskStep,
-                  RuxiSize roiSize, Layout layout, Rux64f* pNorm) {
+                  RuxiSize roiSize, Channels ch, Rux64f* pNorm) {
   return normOfTwo(kind, true, pSrc1, src1Step, pSrc2, src2Step, pMask,
-                   maskStep, roiSize, layout, pNorm);
+                   maskStep, roiSize, ch, pNorm);
 }
 
 }  // namespace
@@ -171,75 +139,75 @@ extern "C" {
 
 RuxStatus ruxiNorm_Inf_8u_C1MR(const Rux8u* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_Inf_8u_C3CMR(const Rux8u* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNorm_Inf_8s_C1MR(const Rux8s* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_Inf_8s_C3CMR(const Rux8s* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNorm_Inf_32f_C1MR(const Rux32f* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_Inf_32f_C3CMR(const Rux32f* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kInf, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNorm_L1_8u_C1MR(const Rux8u* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_L1_8u_C3CMR(const Rux8u* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNorm_L1_8s_C1MR(const Rux8s* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_L1_8s_C3CMR(const Rux8s* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNorm_L1_32f_C1MR(const Rux32f* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_L1_32f_C3CMR(const Rux32f* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kL1, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNorm_L2_8u_C1MR(const Rux8u* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_L2_8u_C3CMR(const Rux8u* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNorm_L2_8s_C1MR(const Rux8s* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_L2_8s_C3CMR(const Rux8s* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNorm_L2_32f_C1MR(const Rux32f* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, Rux64f* pNorm) {
-  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, kC1, pNorm);
+  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNorm_L2_32f_C3CMR(const Rux32f* pSrc, int srcStep,
     const Rux8u* pMask, int maskStep, RuxiSize roiSize, int coi, Rux64f* pNorm) {
-  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, c3c(coi), pNorm);
+  return norm(NormKind::kL2, pSrc, srcStep, pMask, maskStep, roiSize, channelOfInterest(coi), pNorm);
 }
 
 // Difference norms.
@@ -248,109 +216,109 @@ RuxStatus ruxiNormDiff_Inf_8u_C1MR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_Inf_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormDiff_Inf_8s_C1MR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_Inf_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormDiff_Inf_32f_C1MR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_Inf_32f_C3CMR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormDiff_L1_8u_C1MR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_L1_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormDiff_L1_8s_C1MR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_L1_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormDiff_L1_32f_C1MR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_L1_32f_C3CMR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormDiff_L2_8u_C1MR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_L2_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormDiff_L2_8s_C1MR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_L2_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormDiff_L2_32f_C1MR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normDiff(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormDiff_L2_32f_C3CMR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normDiff(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 
 // Relative norms.
@@ -359,109 +327,109 @@ RuxStatus ruxiNormRel_Inf_8u_C1MR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_Inf_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormRel_Inf_8s_C1MR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_Inf_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormRel_Inf_32f_C1MR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_Inf_32f_C3CMR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kInf, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormRel_L1_8u_C1MR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_L1_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormRel_L1_8s_C1MR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_L1_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormRel_L1_32f_C1MR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_L1_32f_C3CMR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kL1, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormRel_L2_8u_C1MR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_L2_8u_C3CMR(const Rux8u* pSrc1, int src1Step,
     const Rux8u* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormRel_L2_8s_C1MR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_L2_8s_C3CMR(const Rux8s* pSrc1, int src1Step,
     const Rux8s* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 RuxStatus ruxiNormRel_L2_32f_C1MR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, Rux64f* pNorm) {
   return normRel(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, kC1, pNorm);
+              roiSize, kOneChannel, pNorm);
 }
 RuxStatus ruxiNormRel_L2_32f_C3CMR(const Rux32f* pSrc1, int src1Step,
     const Rux32f* pSrc2, int src2Step, const Rux8u* pMask, int maskStep,
     RuxiSize roiSize, int coi, Rux64f* pNorm) {
   return normRel(NormKind::kL2, pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep,
-              roiSize, c3c(coi), pNorm);
+              roiSize, channelOfInterest(coi), pNorm);
 }
 
 }  // extern "C"

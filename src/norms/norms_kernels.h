@@ -1,7 +1,7 @@
 // Norm kernels: the masked reductions behind the norms of one image, of a
 // difference of two images and the relative norms. They check nothing: the
 // caller guarantees valid pointers and steps; a width or height below 1
-// reduces nothing.
+// reduces nothing (see reduceCall).
 #ifndef DERIVI6_KERNELS_NORMS_H_
 #define DERIVI6_KERNELS_NORMS_H_
 
@@ -28,26 +28,15 @@ enum class NormOf : unsigned {
   kDiffAndRef = kReduceDiff | kReduceRef,
 };
 
-// The images of one norm: every norm is masked; channel is -1 for
-// one-channel images, else the element 0..2 of 3-channel pixels.
-template <typename T>
-struct NormImages {
-  const T* src1;
-  int src1Step;
-  const T* src2;
-  int src2Step;
-  const uint8_t* mask;
-  int maskStep;
-  int width;
-  int height;
-  int channel;
-};
+// What a norm asks of reduceCall: every norm is masked.
+constexpr unsigned normFlags(NormKind kind, NormOf of) {
+  return kReduceMasked | static_cast<unsigned>(kind) | static_cast<unsigned>(of);
+}
 
-constexpr int kNoChannel = -1;
-
-IntTotals norm(NormKind kind, NormOf of, const NormImages<uint8_t>& im);
-IntTotals norm(NormKind kind, NormOf of, const NormImages<int8_t>& im);
-FloatTotals norm(NormKind kind, NormOf of, const NormImages<float>& im);
+// The totals of a reduction made by reduceCall with normFlags.
+IntTotals norm(const ReduceCall<uint8_t>& call);
+IntTotals norm(const ReduceCall<int8_t>& call);
+FloatTotals norm(const ReduceCall<float>& call);
 
 }  // namespace kernels
 }  // namespace derivi6

@@ -25,14 +25,11 @@ RuxStatus checkPyrLevel(PyrDirection direction, const T* src, int srcStep,
                         const void* buffer, int channels) {
   constexpr bool isFloat = std::is_same<T, float>::value;
   const bool down = direction == PyrDirection::kDown;
-  const auto image = [](int step, int elements) {
-    return isFloat ? step32f(step, elements) : step8u(step, elements);
-  };
   DERIVI6_RETURN_IF_FAILED(
-      checkCombined({src, dst, buffer}, {image(srcStep, channels)}, roi));
+      checkCombined({src, dst, buffer}, {stepOf<T>(srcStep, channels)}, roi));
   // An up row of 2W pixels is W pixels of twice the elements, which keeps
   // the row length out of int arithmetic.
-  const ImageStep dstImage = image(dstStep, down ? channels : 2 * channels);
+  const ImageStep dstImage = stepOf<T>(dstStep, down ? channels : 2 * channels);
   if (!stepFitsRow(dstImage, down ? roi.width / 2 : roi.width) ||
       checkStepsAligned({dstImage}) != ruxStatusOk) {
     return ruxStatusBadSize;

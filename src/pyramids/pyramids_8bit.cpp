@@ -13,10 +13,6 @@
 // Checks: null source, destination or buffer -8; then -6 for a negative
 // size, a step shorter than its row, an odd size down, or a width whose
 // buffer the queries cannot report. An empty ROI then succeeds untouched.
-
-// The channel-count assertion must stop the process in every build type.
-#undef NDEBUG
-#include <cassert>
 #include <cstdint>
 #include <limits>
 
@@ -25,16 +21,6 @@
 #include "pyramids/level_checks.h"
 
 using namespace derivi6;
-
-namespace derivi6 {
-namespace kernels {
-
-void pyrChannelsFailed(const char* file, unsigned line, const char* function) {
-  __assert_fail("Cs == 1 || Cs == 3", file, line, function);
-}
-
-}  // namespace kernels
-}  // namespace derivi6
 
 namespace {
 

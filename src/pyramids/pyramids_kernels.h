@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/assert.h"
 #include "derivi6.h"
 
 namespace derivi6 {
@@ -58,14 +59,12 @@ inline PyrRing placePyrRing(void* buffer, ptrdiff_t elements,
 }
 
 // Stops the process: a pyramid worker was handed a channel count other than
-// 1 or 3, which the wrappers never pass. `file` names the worker's source.
-[[noreturn]] void pyrChannelsFailed(const char* file, unsigned line,
-                                    const char* function);
-
-#define DERIVI6_PYR_ASSERT_CHANNELS(Cs, file)                          \
-  ((Cs) == 1 || (Cs) == 3                                              \
-       ? (void)0                                                       \
-       : ::derivi6::kernels::pyrChannelsFailed(file, __LINE__, __func__))
+// 1 or 3, which the wrappers never pass. `file` names the worker's source;
+// the reported condition reads "Cs" whatever the caller's variable is.
+#define DERIVI6_PYR_ASSERT_CHANNELS(Cs, file)                            \
+  ((Cs) == 1 || (Cs) == 3 ? static_cast<void>(0)                         \
+                          : ::derivi6::assertionFailed("Cs == 1 || Cs == 3", \
+                                                       file, __LINE__, __func__))
 
 // 8-bit levels; `isSigned` selects 8s data (computed as 8u after adding 128).
 void pyrDown8(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep,

@@ -1,7 +1,7 @@
 // Masked reductions over a ROI, pixel by pixel: the shared vocabulary of the
 // statistics and norm kernels (what to accumulate, the images, the totals),
-// the scalar path that the vector kernels use for row tails, and the
-// reference the tests compare them with.
+// the one way into a reduction (reduceCall), the scalar path that the vector
+// kernels use for row tails, and the reference the tests compare them with.
 //
 // One reduction walks `shape` (rows of `width` pixels) of one image, or of
 // the pixel-wise difference a - b of two images, optionally only where an
@@ -54,7 +54,8 @@ enum ReduceFlags : unsigned {
 };
 
 // The images of one reduction. src2 is read only with kReduceDiff, the mask
-// only with kReduceMasked, `channel` only with kReduceC3. Steps are in bytes.
+// only with kReduceMasked, `channel` (0..2) only with kReduceC3. Steps are
+// in bytes.
 template <typename T>
 struct ReduceImages {
   const T* src1;
@@ -132,6 +133,51 @@ template <typename T>
 using ReduceTotals =
     typename std::conditional<std::is_floating_point<T>::value, FloatTotals,
                               IntTotals>::type;
+
+// A reduction ready to run: its flags and its images.
+template <typename T>
+struct ReduceCall {
+  unsigned flags;
+  ReduceImages<T> images;
+};
+
+// The one way into the shared reduction, for the statistics and the norms
+// alike. `what` names the quantities and, for two images, kReduceDiff (with
+// kReduceRef); it may carry kReduceMasked to make the mask compulsory. A
+// mask adds kReduceMasked, a channel adds kReduceC3: `channel` is the
+// element 0..2 of 3-element pixels, or kNoChannel (any negative value) for
+// one-element pixels. A ROI whose rows are back to back becomes one long
+// row; a width or height below 1 reduces nothing.
+template <typename T>
+ReduceCall<T> reduceCall(unsigned what, const T* src1, int src1Step,
+                         const T* src2, int src2Step, const uint8_t* mask,
+                         int maskStep, RuxiSize roi, int channel) {
+  const bool c3 = channel >= 0;
+  const ptrdiff_t pixelBytes = ptrdiff_t{c3 ? 3 : 1} * ptrdiff_t{sizeof(T)};
+  // Images the reduction does not read repeat the first one's layout.
+  const RowLayout first{src1Step, pixelBytes};
+  const RowLayout second = (what & (kReduceDiff | kReduceRef)) != 0
+                               ? RowLayout{src2Step, pixelBytes}
+                               : first;
+  const RowLayout selection = mask != nullptr ? RowLayout{maskStep, 1} : first;
+  const Shape shape = roi.width >= 1 && roi.height >= 1
+                          ? mergeContiguous(roi, {first, second, selection})
+                          : Shape{0, 0};
+  const unsigned flags = what | (mask != nullptr ? unsigned{kReduceMasked} : 0u) |
+                         (c3 ? unsigned{kReduceC3} : 0u);
+  return {flags,
+          {src1, src1Step, src2, src2Step, mask, maskStep, shape,
+           c3 ? channel : kNoChannel}};
+}
+
+// The same for one image.
+template <typename T>
+ReduceCall<T> reduceCall(unsigned what, const T* src, int srcStep,
+                         const uint8_t* mask, int maskStep, RuxiSize roi,
+                         int channel) {
+  return reduceCall(what, src, srcStep, static_cast<const T*>(nullptr), 0,
+                    mask, maskStep, roi, channel);
+}
 
 // Pixels per span. Within a span 8-bit sums are held in 64-bit (scalar) or
 // 32-bit (vector squares: 65536 x 255^2 < 2^32) lanes and cannot wrap.

@@ -46,15 +46,6 @@ HWY_INLINE void ForEachVector(D d, size_t n, const VecBody& vec,
   for (; x < n; ++x) tail(x);
 }
 
-// Signed integer key that orders 32-bit float patterns as sign-magnitude
-// numbers: a pattern with the sign set has its magnitude bits inverted, so
-// -0.0 sorts below +0.0 (same as scalar::floatOrderKey).
-template <class V>
-HWY_INLINE V FloatOrderKey(V bits) {
-  const hn::DFromV<V> d;
-  return hn::Xor(bits, hn::And(hn::BroadcastSignBit(bits), hn::Set(d, 0x7FFFFFFF)));
-}
-
 // Loads Lanes(d16) 8-bit elements at p widened to 16-bit lanes: zero-extended
 // for uint8_t, sign-extended for int8_t.
 template <class D16, typename T8>

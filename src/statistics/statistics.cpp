@@ -20,7 +20,6 @@
 
 #include "core/check.h"
 #include "statistics/statistics_kernels.h"
-#include "statistics/channels.h"
 
 using namespace derivi6;
 
@@ -39,10 +38,6 @@ RuxStatus checkStats(Pointers ptrs, Steps steps, RuxiSize roi, Channels ch,
   return checkChannels(ch);
 }
 
-constexpr ImageStep stepOf(const Rux8u*, int step) { return step8u(step); }
-constexpr ImageStep stepOf(const Rux8s*, int step) { return step8s(step); }
-constexpr ImageStep stepOf(const Rux32f*, int step) { return step32f(step); }
-
 double toDouble(const Wide& v) { return v.toDouble(); }
 double toDouble(double v) { return v; }
 
@@ -52,8 +47,8 @@ RuxStatus mean(const T* pSrc, int srcStep, const Rux8u* pMask, int maskStep,
   DERIVI6_RETURN_IF_FAILED(checkStats({pSrc, pMask, pMean},
                                       {stepOf(pSrc, srcStep), step8u(maskStep)},
                                       roi, ch, CoiCheck::kBeforeAlignment));
-  const auto t = kernels::statistics(kReduceSum | kReduceCount, pSrc, srcStep,
-                                     pMask, maskStep, roi, ch.element());
+  const auto t = kernels::statistics(reduceCall(
+      kReduceSum | kReduceCount, pSrc, srcStep, pMask, maskStep, roi, ch.element()));
   *pMean = t.count != 0 ? toDouble(t.sum) / static_cast<double>(t.count) : 0.0;
   return ruxStatusOk;
 }
@@ -73,8 +68,8 @@ RuxStatus meanStdDev(const T* pSrc, int srcStep, RuxiSize roi, Channels ch,
   DERIVI6_RETURN_IF_FAILED(checkStats({pSrc, pMean, pStdDev},
                                       {stepOf(pSrc, srcStep)}, roi, ch,
                                       CoiCheck::kAfterAlignment));
-  const auto t = kernels::statistics(kReduceSum | kReduceSumSq, pSrc, srcStep,
-                                     nullptr, 0, roi, ch.element());
+  const auto t = kernels::statistics(reduceCall(
+      kReduceSum | kReduceSumSq, pSrc, srcStep, nullptr, 0, roi, ch.element()));
   const double n = static_cast<double>(int64_t{roi.width} * int64_t{roi.height});
   finish(toDouble(t.sum), toDouble(t.sumSq), n, pMean, pStdDev);
   return ruxStatusOk;
@@ -87,9 +82,9 @@ RuxStatus meanStdDevMasked(const T* pSrc, int srcStep, const Rux8u* pMask,
   DERIVI6_RETURN_IF_FAILED(checkStats({pSrc, pMask, pMean, pStdDev},
                                       {stepOf(pSrc, srcStep), step8u(maskStep)},
                                       roi, ch, CoiCheck::kAfterAlignment));
-  const auto t =
-      kernels::statistics(kReduceSum | kReduceSumSq | kReduceCount, pSrc,
-                          srcStep, pMask, maskStep, roi, ch.element());
+  const auto t = kernels::statistics(
+      reduceCall(kReduceSum | kReduceSumSq | kReduceCount, pSrc, srcStep, pMask,
+                 maskStep, roi, ch.element()));
   finish(toDouble(t.sum), toDouble(t.sumSq), static_cast<double>(t.count),
          pMean, pStdDev);
   return ruxStatusOk;

@@ -14,18 +14,12 @@
 namespace derivi6 {
 namespace kernels {
 
-// `what` is kReduceSum, optionally with kReduceSumSq and kReduceCount. A
-// null mask selects every pixel; channel is -1 for one-channel images and
-// 0..2 for the element measured in 3-channel pixels.
-IntTotals statistics(unsigned what, const uint8_t* src, int srcStep,
-                     const uint8_t* mask, int maskStep, RuxiSize roi,
-                     int channel);
-IntTotals statistics(unsigned what, const int8_t* src, int srcStep,
-                     const uint8_t* mask, int maskStep, RuxiSize roi,
-                     int channel);
-FloatTotals statistics(unsigned what, const float* src, int srcStep,
-                       const uint8_t* mask, int maskStep, RuxiSize roi,
-                       int channel);
+// The totals of a reduction made by reduceCall of one image: kReduceSum,
+// optionally with kReduceSumSq and kReduceCount. A null mask selects every
+// pixel.
+IntTotals statistics(const ReduceCall<uint8_t>& call);
+IntTotals statistics(const ReduceCall<int8_t>& call);
+FloatTotals statistics(const ReduceCall<float>& call);
 
 }  // namespace kernels
 }  // namespace derivi6
