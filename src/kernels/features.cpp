@@ -1,8 +1,10 @@
 // Feature-detection kernels.
 //
-// Canny: a vector pass forms the L1 gradient magnitude and the quantised
-// direction of every pixel into the caller's buffer; suppression and edge
-// tracing follow pixel by pixel. Corners: the in-place derivative products
+// Canny: one vector pass per row forms the L1 gradient magnitudes of the
+// next row and suppresses the current one (each pixel's verdict depends only
+// on unsuppressed magnitudes, so lanes are independent) into a framed edge
+// map; hysteresis then traces from the queued edges, testing the three
+// neighbours of a map row at once, and a last vector pass writes 0/255. Corners: the in-place derivative products
 // and the per-pixel eigenvalue steps run on whole vectors of pixels, with
 // the scalar twins of features_scalar.h for the tails.
 #include "kernels/features.h"
@@ -27,50 +29,138 @@ namespace derivi6 {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void CannyGradient(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
-                   ptrdiff_t dyStep, float low, float* magnitudes,
-                   uint8_t* directions, ptrdiff_t width, ptrdiff_t height) {
+// The L1 magnitudes of one row, 0 where they do not exceed the low
+// threshold.
+void CannyMagnitudes(const int16_t* dxRow, const int16_t* dyRow, float low,
+                     float* mag, ptrdiff_t width) {
   const hn::ScalableTag<float> df;
   const hn::RebindToSigned<decltype(df)> di;
   const hn::Rebind<int16_t, decltype(di)> d16;
-  const hn::Rebind<uint8_t, decltype(di)> d8;
   const auto lowV = hn::Set(df, low);
+  ForEachVector(
+      df, static_cast<size_t>(width),
+      [&](size_t x) {
+        const auto ax = hn::Abs(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, dxRow + x))));
+        const auto ay = hn::Abs(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, dyRow + x))));
+        const auto m = hn::Add(ax, ay);
+        hn::StoreU(hn::IfThenElseZero(hn::Gt(m, lowV), m), df, mag + x);
+      },
+      [&](size_t x) {
+        uint8_t direction;
+        scalar::cannyGradient(dxRow[x], dyRow[x], low, mag + x, &direction);
+      });
+}
+
+// Suppression of one row into its edge-map row: the direction of each pixel
+// from its derivatives, the larger of its two neighbours along it from the
+// magnitude rows, and the local maxima above the high threshold queued.
+// Every pixel's result depends only on the unsuppressed magnitudes, so the
+// lanes are independent.
+void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
+                      const float* above, const float* at, const float* below,
+                      float high, uint8_t* mapRow, uint32_t firstIndex,
+                      uint32_t* queue, ptrdiff_t* tail, ptrdiff_t width) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const hn::RebindToUnsigned<decltype(df)> du;
+  const hn::Rebind<int16_t, decltype(di)> d16;
+  const hn::Rebind<uint8_t, decltype(di)> d8;
+  const auto highV = hn::Set(df, high);
   const auto tan22 = hn::Set(df, scalar::kTan22);
-  const auto vertical = hn::Set(di, scalar::kCannyVertical);
-  const auto horizontal = hn::Set(di, scalar::kCannyHorizontal);
-  const auto same = hn::Set(di, scalar::kCannyDiagonalSame);
-  const auto other = hn::Set(di, scalar::kCannyDiagonalOther);
+  const auto weak = hn::Set(di, scalar::kCannyWeak);
+  const auto edge = hn::Set(di, scalar::kCannyEdge);
+  ptrdiff_t queued = *tail;
+  ForEachVector(
+      df, static_cast<size_t>(width),
+      [&](size_t x) {
+        const auto ix = hn::PromoteTo(di, hn::LoadU(d16, dxRow + x));
+        const auto iy = hn::PromoteTo(di, hn::LoadU(d16, dyRow + x));
+        const auto ax = hn::Abs(hn::ConvertTo(df, ix));
+        const auto ay = hn::Abs(hn::ConvertTo(df, iy));
+        const auto slope = hn::Mul(tan22, ax);
+        const auto isVertical = hn::Lt(hn::Add(hn::Add(ax, ax), slope), ay);
+        const auto isHorizontal = hn::Lt(ay, slope);
+        // Signs differ exactly when dx xor dy is negative (0 counts as +).
+        const auto opposite = hn::RebindMask(df, hn::Lt(hn::Xor(ix, iy), hn::Zero(di)));
+        const auto diagonal = hn::IfThenElse(
+            opposite,
+            hn::Max(hn::LoadU(df, above + x + 1), hn::LoadU(df, below + x - 1)),
+            hn::Max(hn::LoadU(df, above + x - 1), hn::LoadU(df, below + x + 1)));
+        auto neighbour = hn::IfThenElse(
+            isHorizontal, hn::Max(hn::LoadU(df, at + x - 1), hn::LoadU(df, at + x + 1)),
+            diagonal);
+        neighbour = hn::IfThenElse(
+            isVertical, hn::Max(hn::LoadU(df, above + x), hn::LoadU(df, below + x)), neighbour);
+        const auto m = hn::LoadU(df, at + x);
+        // Non-candidates have m = 0, never above a neighbour.
+        const auto kept = hn::Gt(m, neighbour);
+        const auto strong = hn::And(kept, hn::Gt(m, highV));
+        const auto code = hn::IfThenElse(hn::RebindMask(di, strong), edge,
+                                         hn::IfThenElseZero(hn::RebindMask(di, kept), weak));
+        hn::StoreU(hn::DemoteTo(d8, code), d8, mapRow + x);
+        if (!hn::AllFalse(df, strong)) {
+          const auto index = hn::Iota(du, firstIndex + static_cast<uint32_t>(x));
+          queued += static_cast<ptrdiff_t>(
+              hn::CompressBlendedStore(index, hn::RebindMask(du, strong), du, queue + queued));
+        }
+      },
+      [&](size_t x) {
+        float m;
+        uint8_t direction;
+        scalar::cannyGradient(dxRow[x], dyRow[x], 0.0f, &m, &direction);
+        const uint8_t code = scalar::cannySuppress(above, at, below, static_cast<ptrdiff_t>(x),
+                                                   direction, high);
+        mapRow[x] = code;
+        if (code == scalar::kCannyEdge) {
+          queue[queued++] = firstIndex + static_cast<uint32_t>(x);
+        }
+      });
+  *tail = queued;
+}
+
+ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
+                        ptrdiff_t dyStep, float low, float high,
+                        const kernels::CannyLayout& layout) {
+  const ptrdiff_t width = layout.width;
+  const ptrdiff_t height = layout.height;
   const ptrdiff_t stride = width + 2;
+  float* rows[3] = {layout.magnitudes[0], layout.magnitudes[1], layout.magnitudes[2]};
+  for (float* r : rows) std::memset(r, 0, sizeof(float) * static_cast<size_t>(stride));
+  // rows[0..2]: magnitudes of image rows y - 1, y and y + 1, from column -1.
+  CannyMagnitudes(dx, dy, low, rows[1] + 1, width);
+  ptrdiff_t queued = 0;
   for (ptrdiff_t y = 0; y < height; ++y) {
-    const int16_t* dxRow = row(dx, dxStep, y);
-    const int16_t* dyRow = row(dy, dyStep, y);
-    float* mag = magnitudes + (y + 1) * stride + 1;
-    uint8_t* dir = directions + y * width;
+    if (y + 1 < height) {
+      CannyMagnitudes(row(dx, dxStep, y + 1), row(dy, dyStep, y + 1), low, rows[2] + 1, width);
+    } else {
+      std::memset(rows[2] + 1, 0, sizeof(float) * static_cast<size_t>(width));
+    }
+    uint8_t* mapRow = layout.map + (y + 1) * stride;
+    mapRow[0] = 0;
+    mapRow[width + 1] = 0;
+    CannySuppressRow(row(dx, dxStep, y), row(dy, dyStep, y), rows[0] + 1, rows[1] + 1,
+                     rows[2] + 1, high, mapRow + 1, static_cast<uint32_t>((y + 1) * stride + 1),
+                     layout.queue, &queued, width);
+    float* oldest = rows[0];
+    rows[0] = rows[1];
+    rows[1] = rows[2];
+    rows[2] = oldest;
+  }
+  return queued;
+}
+
+// The final map: 255 on edges, 0 on every other pixel.
+void CannyEmit(const uint8_t* map, ptrdiff_t stride, uint8_t* dst, ptrdiff_t dstStep,
+               ptrdiff_t width, ptrdiff_t height) {
+  const hn::ScalableTag<uint8_t> d8;
+  const auto edge = hn::Set(d8, scalar::kCannyEdge);
+  for (ptrdiff_t y = 0; y < height; ++y) {
+    const uint8_t* in = map + (y + 1) * stride + 1;
+    uint8_t* out = row(dst, dstStep, y);
     ForEachVector(
-        df, static_cast<size_t>(width),
-        [&](size_t x) {
-          const auto ix = hn::PromoteTo(di, hn::LoadU(d16, dxRow + x));
-          const auto iy = hn::PromoteTo(di, hn::LoadU(d16, dyRow + x));
-          const auto ax = hn::Abs(hn::ConvertTo(df, ix));
-          const auto ay = hn::Abs(hn::ConvertTo(df, iy));
-          const auto m = hn::Add(ax, ay);
-          const auto candidate = hn::Gt(m, lowV);
-          const auto slope = hn::Mul(tan22, ax);
-          const auto isVertical =
-              hn::RebindMask(di, hn::Lt(hn::Add(hn::Add(ax, ax), slope), ay));
-          const auto isHorizontal = hn::RebindMask(di, hn::Lt(ay, slope));
-          // Signs differ exactly when dx xor dy is negative (0 counts as +).
-          const auto opposite = hn::Lt(hn::Xor(ix, iy), hn::Zero(di));
-          auto code = hn::IfThenElse(opposite, other, same);
-          code = hn::IfThenElse(isHorizontal, horizontal, code);
-          code = hn::IfThenElse(isVertical, vertical, code);
-          code = hn::IfThenElseZero(hn::RebindMask(di, candidate), code);
-          hn::StoreU(hn::IfThenElseZero(candidate, m), df, mag + x);
-          hn::StoreU(hn::DemoteTo(d8, code), d8, dir + x);
-        },
-        [&](size_t x) {
-          scalar::cannyGradient(dxRow[x], dyRow[x], low, mag + x, dir + x);
-        });
+        d8, static_cast<size_t>(width),
+        [&](size_t x) { hn::StoreU(hn::VecFromMask(d8, hn::Eq(hn::LoadU(d8, in + x), edge)), d8, out + x); },
+        [&](size_t x) { out[x] = in[x] == scalar::kCannyEdge ? 255 : 0; });
   }
 }
 
@@ -207,7 +297,8 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace derivi6 {
 
-HWY_EXPORT(CannyGradient);
+HWY_EXPORT(CannyClassify);
+HWY_EXPORT(CannyEmit);
 HWY_EXPORT(DerivativeProducts16);
 HWY_EXPORT(DerivativeProducts32f);
 HWY_EXPORT(EigenValsVecs);
@@ -225,94 +316,78 @@ CannyLayout cannyLayout(void* buffer, RuxiSize roi) {
   layout.height = roi.height;
   uint8_t* start = static_cast<uint8_t*>(buffer);
   uint8_t* end = start + cannyBufferBytes(roi);
-  const ptrdiff_t pixels = layout.width * layout.height;
-  layout.directions = start;
-  const uintptr_t afterMap = reinterpret_cast<uintptr_t>(start + pixels);
+  const ptrdiff_t stride = layout.width + 2;
+  // One byte of padding after the map at least: the trace reads map words
+  // four bytes wide.
+  const ptrdiff_t framed = stride * (layout.height + 2) + 1;
+  layout.map = start;
+  const uintptr_t afterMap = reinterpret_cast<uintptr_t>(start + framed);
   const ptrdiff_t pad = static_cast<ptrdiff_t>((4 - afterMap % 4) % 4);
-  layout.magnitudes = reinterpret_cast<float*>(start + pixels + pad);
-  uint32_t* stack = reinterpret_cast<uint32_t*>(
-      layout.magnitudes + (layout.width + 2) * (layout.height + 2));
-  layout.stack = stack;
-  // W H + 3 + 4 (W + 2)(H + 2) + 4 W H <= 12 (W + 2)(H + 2) for all W, H.
-  layout.stackCapacity = (end - reinterpret_cast<uint8_t*>(stack)) / 4;
-  assert(layout.stackCapacity >= pixels);
+  float* rows = reinterpret_cast<float*>(start + framed + pad);
+  for (int i = 0; i < 3; ++i) layout.magnitudes[i] = rows + i * stride;
+  uint32_t* queue = reinterpret_cast<uint32_t*>(rows + 3 * stride);
+  layout.queue = queue;
+  // (W + 2)(H + 2) + 4 + 12 (W + 2) + 4 W H <= 12 (W + 2)(H + 2) for all
+  // W, H >= 1.
+  layout.queueCapacity = (end - reinterpret_cast<uint8_t*>(queue)) / 4;
+  assert(layout.queueCapacity >= layout.width * layout.height);
   return layout;
 }
 
-void cannyGradient(const int16_t* dx, int dxStep, const int16_t* dy,
-                   int dyStep, float low, const CannyLayout& layout) {
+ptrdiff_t cannyClassify(const int16_t* dx, int dxStep, const int16_t* dy,
+                        int dyStep, float low, float high,
+                        const CannyLayout& layout) {
   const ptrdiff_t stride = layout.width + 2;
-  float* mag = layout.magnitudes;
-  std::memset(mag, 0, sizeof(float) * static_cast<size_t>(stride));
-  std::memset(mag + (layout.height + 1) * stride, 0,
-              sizeof(float) * static_cast<size_t>(stride));
-  for (ptrdiff_t y = 1; y <= layout.height; ++y) {
-    mag[y * stride] = 0.0f;
-    mag[y * stride + stride - 1] = 0.0f;
-  }
-  HWY_DYNAMIC_DISPATCH(CannyGradient)(dx, dxStep, dy, dyStep, low, mag,
-                                      layout.directions, layout.width,
-                                      layout.height);
+  std::memset(layout.map, 0, static_cast<size_t>(stride));
+  std::memset(layout.map + (layout.height + 1) * stride, 0,
+              static_cast<size_t>(stride));
+  return HWY_DYNAMIC_DISPATCH(CannyClassify)(dx, dxStep, dy, dyStep, low, high,
+                                             layout);
 }
 
-void cannyTrace(const CannyLayout& layout, float low, float high,
-                uint8_t* dst, int dstStep) {
-  const ptrdiff_t width = layout.width;
-  if (width < 1) return;
-  const ptrdiff_t stride = width + 2;
-  float* mag = layout.magnitudes;
-  uint32_t* stack = layout.stack;
-  ptrdiff_t top = 0;
-  // Magnitude-array offset of the neighbour compared, by direction code.
-  const ptrdiff_t along[5] = {0, 1, stride + 1, stride, stride - 1};
-
-  // Suppression in scan order. A suppressed pixel keeps -m so that later
-  // pixels still compare with its magnitude; the neighbour after it in scan
-  // order is never suppressed yet. Local maxima above the high threshold
-  // seed the trace and are marked at once, so no pixel is pushed twice.
-  for (ptrdiff_t y = 0; y < layout.height; ++y) {
-    const uint8_t* dir = layout.directions + y * width;
-    float* magRow = mag + (y + 1) * stride + 1;
-    const ptrdiff_t rowSeeds = top;
-    for (ptrdiff_t x = 0; x < width; ++x) {
-      const float m = magRow[x];
-      if (m == 0.0f) continue;
-      const ptrdiff_t off = along[dir[x]];
-      const float after = magRow[x + off];
-      const float before = magRow[x - off];
-      if (after >= m || std::fabs(before) >= m) {
-        magRow[x] = -m;
-      } else if (m > high) {
-        stack[top++] = static_cast<uint32_t>((y + 1) * stride + 1 + x);
-      }
-    }
-    uint8_t* out = row(dst, ptrdiff_t{dstStep}, y);
-    std::memset(out, 0, static_cast<size_t>(width));
-    for (ptrdiff_t i = rowSeeds; i < top; ++i) {
-      out[static_cast<ptrdiff_t>(stack[i]) - (y + 1) * stride - 1] = 255;
+void cannyTrace(const CannyLayout& layout, ptrdiff_t seeds, uint8_t* dst,
+                int dstStep) {
+  const ptrdiff_t stride = layout.width + 2;
+  uint8_t* map = layout.map;
+  uint32_t* queue = layout.queue;
+  // Hysteresis: every weak pixel that touches an edge becomes one and is
+  // queued. Taken first in, first out, consecutive entries seldom depend on
+  // each other, so their memory accesses overlap.
+  //
+  // The neighbours of a row are tested together: in a map word, whose bytes
+  // hold 0, kCannyWeak = 1 or kCannyEdge = 255, a weak byte is one with bit
+  // 0 set and bit 7 clear. Bit 8 c + r of `weak` stands for the neighbour in
+  // column c, row r of the 3 x 3 block around the pixel. The frame is 0, and
+  // the fourth byte of the bottom right word lies in the buffer's padding.
+  static_assert(scalar::kCannyWeak == 1 && scalar::kCannyEdge == 255,
+                "the weak test below relies on these values");
+  ptrdiff_t offsets[19] = {};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) offsets[8 * c + r] = (r - 1) * stride + c - 1;
+  }
+  const auto weakBytes = [map](ptrdiff_t first) {
+    uint32_t word;
+    std::memcpy(&word, map + first, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap32(word);
+#endif
+    return word & ~(word >> 7) & 0x010101u;
+  };
+  ptrdiff_t tail = seeds;
+  for (ptrdiff_t head = 0; head < tail; ++head) {
+    const ptrdiff_t at = queue[head];
+    uint32_t weak = weakBytes(at - stride - 1) | weakBytes(at - 1) << 1 |
+                    weakBytes(at + stride - 1) << 2;
+    while (weak != 0) {
+      const ptrdiff_t next = at + offsets[hwy::Num0BitsBelowLS1Bit_Nonzero32(weak)];
+      weak &= weak - 1;
+      map[next] = scalar::kCannyEdge;
+      assert(tail < layout.queueCapacity);
+      queue[tail++] = static_cast<uint32_t>(next);
     }
   }
-
-  // Hysteresis: every local maximum above the low threshold (magnitude
-  // still positive) that touches a marked pixel is marked and pushed. The
-  // frame is 0, never above the threshold, so the map is only read inside
-  // the ROI.
-  while (top > 0) {
-    const ptrdiff_t at = stack[--top];
-    const ptrdiff_t y = at / stride - 1;
-    const ptrdiff_t x = at % stride - 1;
-    for (ptrdiff_t dy = -1; dy <= 1; ++dy) {
-      for (ptrdiff_t dx = -1; dx <= 1; ++dx) {
-        const ptrdiff_t next = at + dy * stride + dx;
-        if (!(mag[next] > low)) continue;
-        uint8_t* mark = row(dst, ptrdiff_t{dstStep}, y + dy) + x + dx;
-        if (*mark != 0) continue;
-        *mark = 255;
-        assert(top < layout.stackCapacity);
-        stack[top++] = static_cast<uint32_t>(next);
-      }
-    }
-  }
+  HWY_DYNAMIC_DISPATCH(CannyEmit)(map, stride, dst, dstStep, layout.width,
+                                  layout.height);
 }
 
 void derivativeProducts16(void* dxRow, void* dyRow, float* xyRow,

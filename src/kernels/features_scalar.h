@@ -4,6 +4,7 @@
 #define DERIVI6_KERNELS_FEATURES_SCALAR_H_
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace derivi6 {
@@ -44,6 +45,31 @@ inline void cannyGradient(int16_t dx, int16_t dy, float low, float* magnitude,
     *direction = ((dx >= 0) == (dy >= 0)) ? kCannyDiagonalSame
                                           : kCannyDiagonalOther;
   }
+}
+
+// Edge-map values between suppression and hysteresis: a local maximum
+// above the low threshold that no edge has reached yet, and an edge.
+constexpr uint8_t kCannyWeak = 1;
+constexpr uint8_t kCannyEdge = 255;
+
+// Non-maximum suppression of pixel x of a row: `above`, `at` and `below`
+// point at column 0 of the magnitudes of the rows around it, each readable
+// one element beyond both ends. A candidate stays when it is strictly larger
+// than both neighbours along its direction; anything else gets 0.
+inline uint8_t cannySuppress(const float* above, const float* at,
+                             const float* below, ptrdiff_t x,
+                             uint8_t direction, float high) {
+  const float m = at[x];
+  float before, after;
+  switch (direction) {
+    case kCannyHorizontal: before = at[x - 1]; after = at[x + 1]; break;
+    case kCannyDiagonalSame: before = above[x - 1]; after = below[x + 1]; break;
+    case kCannyVertical: before = above[x]; after = below[x]; break;
+    case kCannyDiagonalOther: before = above[x + 1]; after = below[x - 1]; break;
+    default: return 0;
+  }
+  if (!(m > before && m > after)) return 0;
+  return m > high ? kCannyEdge : kCannyWeak;
 }
 
 // In-place products of one row of 16-bit derivatives: dx (and dy) rows hold
