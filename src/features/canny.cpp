@@ -48,10 +48,10 @@ RuxStatus ruxiCanny_16s8u_C1R(const Rux16s* pSrcDx, int srcDxStep,
     return ruxStatusBadArg;
   }
   const kernels::CannyLayout layout = kernels::cannyLayout(pBuffer, roiSize);
-  const ptrdiff_t seeds =
+  const ptrdiff_t queued =
       kernels::cannyClassify(pSrcDx, srcDxStep, pSrcDy, srcDyStep,
                              lowThreshold, highThreshold, layout);
-  kernels::cannyTrace(layout, seeds, pDstEdges, dstEdgeStep);
+  kernels::cannyTrace(layout, queued, pDstEdges, dstEdgeStep);
   return ruxStatusOk;
 }
 

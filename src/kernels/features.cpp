@@ -3,7 +3,8 @@
 // Canny: one vector pass per row forms the L1 gradient magnitudes of the
 // next row and suppresses the current one (each pixel's verdict depends only
 // on unsuppressed magnitudes, so lanes are independent) into a framed edge
-// map; hysteresis then traces from the queued edges, testing the three
+// map; the row before it then takes the weak pixels next to edges. The
+// hysteresis continues from those through a queue, testing the three
 // neighbours of a map row at once, and a last vector pass writes 0/255. Corners: the in-place derivative products
 // and the per-pixel eigenvalue steps run on whole vectors of pixels, with
 // the scalar twins of features_scalar.h for the tails.
@@ -52,24 +53,20 @@ void CannyMagnitudes(const int16_t* dxRow, const int16_t* dyRow, float low,
 }
 
 // Suppression of one row into its edge-map row: the direction of each pixel
-// from its derivatives, the larger of its two neighbours along it from the
-// magnitude rows, and the local maxima above the high threshold queued.
-// Every pixel's result depends only on the unsuppressed magnitudes, so the
-// lanes are independent.
+// from its derivatives and the larger of its two neighbours along it from
+// the magnitude rows. Every pixel's result depends only on the unsuppressed
+// magnitudes, so the lanes are independent.
 void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
                       const float* above, const float* at, const float* below,
-                      float high, uint8_t* mapRow, uint32_t firstIndex,
-                      uint32_t* queue, ptrdiff_t* tail, ptrdiff_t width) {
+                      float high, uint8_t* mapRow, ptrdiff_t width) {
   const hn::ScalableTag<float> df;
   const hn::RebindToSigned<decltype(df)> di;
-  const hn::RebindToUnsigned<decltype(df)> du;
   const hn::Rebind<int16_t, decltype(di)> d16;
   const hn::Rebind<uint8_t, decltype(di)> d8;
   const auto highV = hn::Set(df, high);
   const auto tan22 = hn::Set(df, scalar::kTan22);
   const auto weak = hn::Set(di, scalar::kCannyWeak);
   const auto edge = hn::Set(di, scalar::kCannyEdge);
-  ptrdiff_t queued = *tail;
   ForEachVector(
       df, static_cast<size_t>(width),
       [&](size_t x) {
@@ -98,21 +95,68 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
         const auto code = hn::IfThenElse(hn::RebindMask(di, strong), edge,
                                          hn::IfThenElseZero(hn::RebindMask(di, kept), weak));
         hn::StoreU(hn::DemoteTo(d8, code), d8, mapRow + x);
-        if (!hn::AllFalse(df, strong)) {
-          const auto index = hn::Iota(du, firstIndex + static_cast<uint32_t>(x));
-          queued += static_cast<ptrdiff_t>(
-              hn::CompressBlendedStore(index, hn::RebindMask(du, strong), du, queue + queued));
-        }
       },
       [&](size_t x) {
         float m;
         uint8_t direction;
         scalar::cannyGradient(dxRow[x], dyRow[x], 0.0f, &m, &direction);
-        const uint8_t code = scalar::cannySuppress(above, at, below, static_cast<ptrdiff_t>(x),
-                                                   direction, high);
-        mapRow[x] = code;
-        if (code == scalar::kCannyEdge) {
-          queue[queued++] = firstIndex + static_cast<uint32_t>(x);
+        mapRow[x] = scalar::cannySuppress(above, at, below, static_cast<ptrdiff_t>(x), direction,
+                                          high);
+      });
+}
+
+// The first step of hysteresis on one edge-map row, once the rows around it
+// are classified: weak pixels next to an edge become edges and are queued.
+// The row above has had this step already and the vectors go left to right,
+// so chains of weak pixels running down or to the right are followed here;
+// the queue takes care of the rest.
+void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdiff_t width,
+                      uint32_t* queue, ptrdiff_t* tail) {
+  const hn::ScalableTag<uint8_t> d8;
+  const auto weak = hn::Set(d8, scalar::kCannyWeak);
+  const auto edge = hn::Set(d8, scalar::kCannyEdge);
+  const ptrdiff_t first = framedRow * stride + 1;
+  uint8_t* at = map + first;
+  const uint8_t* up = at - stride;
+  const uint8_t* down = at + stride;
+  ptrdiff_t queued = *tail;
+  const auto push = [&](size_t x) {
+    at[x] = scalar::kCannyEdge;
+    queue[queued++] = static_cast<uint32_t>(first + static_cast<ptrdiff_t>(x));
+  };
+  ForEachVector(
+      d8, static_cast<size_t>(width),
+      [&](size_t x) {
+        const auto v = hn::LoadU(d8, at + x);
+        const auto isWeak = hn::Eq(v, weak);
+        if (hn::AllFalse(d8, isWeak)) return;
+        const auto isEdge = [&](const uint8_t* p) { return hn::Eq(hn::LoadU(d8, p), edge); };
+        const auto near = hn::Or(
+            hn::Or(hn::Or(isEdge(up + x - 1), isEdge(up + x)), hn::Or(isEdge(up + x + 1), isEdge(at + x - 1))),
+            hn::Or(hn::Or(isEdge(at + x + 1), isEdge(down + x - 1)),
+                   hn::Or(isEdge(down + x), isEdge(down + x + 1))));
+        const auto hit = hn::And(isWeak, near);
+        if (hn::AllFalse(d8, hit)) return;
+        uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
+        const size_t bytes = hn::StoreMaskBits(d8, hit, bits);
+        for (size_t i = 0; i < bytes; i += 8) {
+          uint64_t word = 0;
+          for (size_t b = 0; b < 8; ++b) word |= uint64_t{bits[i + b]} << (8 * b);
+          for (; word != 0; word &= word - 1) {
+            push(x + 8 * i + hwy::Num0BitsBelowLS1Bit_Nonzero64(word));
+          }
+        }
+      },
+      [&](size_t x) {
+        if (at[x] != scalar::kCannyWeak) return;
+        const uint8_t* const around[] = {up + x - 1,   up + x,   up + x + 1,
+                                         at + x - 1,   at + x + 1, down + x - 1,
+                                         down + x,     down + x + 1};
+        for (const uint8_t* p : around) {
+          if (*p == scalar::kCannyEdge) {
+            push(x);
+            return;
+          }
         }
       });
   *tail = queued;
@@ -139,13 +183,14 @@ ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
     mapRow[0] = 0;
     mapRow[width + 1] = 0;
     CannySuppressRow(row(dx, dxStep, y), row(dy, dyStep, y), rows[0] + 1, rows[1] + 1,
-                     rows[2] + 1, high, mapRow + 1, static_cast<uint32_t>((y + 1) * stride + 1),
-                     layout.queue, &queued, width);
+                     rows[2] + 1, high, mapRow + 1, width);
+    if (y > 0) CannyFrontierRow(layout.map, stride, y, width, layout.queue, &queued);
     float* oldest = rows[0];
     rows[0] = rows[1];
     rows[1] = rows[2];
     rows[2] = oldest;
   }
+  CannyFrontierRow(layout.map, stride, height, width, layout.queue, &queued);
   return queued;
 }
 
@@ -345,14 +390,15 @@ ptrdiff_t cannyClassify(const int16_t* dx, int dxStep, const int16_t* dy,
                                              layout);
 }
 
-void cannyTrace(const CannyLayout& layout, ptrdiff_t seeds, uint8_t* dst,
+void cannyTrace(const CannyLayout& layout, ptrdiff_t queued, uint8_t* dst,
                 int dstStep) {
   const ptrdiff_t stride = layout.width + 2;
   uint8_t* map = layout.map;
   uint32_t* queue = layout.queue;
-  // Hysteresis: every weak pixel that touches an edge becomes one and is
-  // queued. Taken first in, first out, consecutive entries seldom depend on
-  // each other, so their memory accesses overlap.
+  // Hysteresis, continued from the queued pixels: every weak pixel that
+  // touches an edge becomes one and is queued. Taken first in, first out,
+  // consecutive entries seldom depend on each other, so their memory
+  // accesses overlap.
   //
   // The neighbours of a row are tested together: in a map word, whose bytes
   // hold 0, kCannyWeak = 1 or kCannyEdge = 255, a weak byte is one with bit
@@ -373,7 +419,7 @@ void cannyTrace(const CannyLayout& layout, ptrdiff_t seeds, uint8_t* dst,
 #endif
     return word & ~(word >> 7) & 0x010101u;
   };
-  ptrdiff_t tail = seeds;
+  ptrdiff_t tail = queued;
   for (ptrdiff_t head = 0; head < tail; ++head) {
     const ptrdiff_t at = queue[head];
     uint32_t weak = weakBytes(at - stride - 1) | weakBytes(at - 1) << 1 |

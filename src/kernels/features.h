@@ -40,13 +40,14 @@ int64_t cannyBufferBytes(RuxiSize roi);
 CannyLayout cannyLayout(void* buffer, RuxiSize roi);
 
 // Gradient magnitudes, directions and non-maximum suppression into the edge
-// map; the local maxima above the high threshold are marked as edges and
-// queued. Returns the number of entries in the queue.
+// map, local maxima above the high threshold marked as edges, and the weak
+// pixels these reach in one sweep down the rows marked and queued. Returns
+// the number of entries in the queue.
 ptrdiff_t cannyClassify(const int16_t* dx, int dxStep, const int16_t* dy,
                         int dyStep, float low, float high,
                         const CannyLayout& layout);
-// Hysteresis from the `seeds` queued edges, then the 0/255 edge map.
-void cannyTrace(const CannyLayout& layout, ptrdiff_t seeds, uint8_t* dst,
+// The rest of hysteresis from the `queued` pixels, then the 0/255 edge map.
+void cannyTrace(const CannyLayout& layout, ptrdiff_t queued, uint8_t* dst,
                 int dstStep);
 
 // In-place products of derivative rows: dxRow and dyRow hold derivatives
