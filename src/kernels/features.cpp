@@ -113,8 +113,8 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
 void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdiff_t width,
                       uint32_t* queue, ptrdiff_t* tail) {
   const hn::ScalableTag<uint8_t> d8;
+  const hn::RebindToSigned<decltype(d8)> di8;
   const auto weak = hn::Set(d8, scalar::kCannyWeak);
-  const auto edge = hn::Set(d8, scalar::kCannyEdge);
   const ptrdiff_t first = framedRow * stride + 1;
   uint8_t* at = map + first;
   const uint8_t* up = at - stride;
@@ -130,11 +130,14 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
         const auto v = hn::LoadU(d8, at + x);
         const auto isWeak = hn::Eq(v, weak);
         if (hn::AllFalse(d8, isWeak)) return;
-        const auto isEdge = [&](const uint8_t* p) { return hn::Eq(hn::LoadU(d8, p), edge); };
-        const auto near = hn::Or(
-            hn::Or(hn::Or(isEdge(up + x - 1), isEdge(up + x)), hn::Or(isEdge(up + x + 1), isEdge(at + x - 1))),
-            hn::Or(hn::Or(isEdge(at + x + 1), isEdge(down + x - 1)),
-                   hn::Or(isEdge(down + x), isEdge(down + x + 1))));
+        // Of the map values only kCannyEdge has bit 7 set, so the OR of the
+        // eight neighbours has it exactly when one of them is an edge.
+        const auto at8 = [&](const uint8_t* p) { return hn::LoadU(d8, p); };
+        const auto around =
+            hn::Or(hn::Or(hn::Or(at8(up + x - 1), at8(up + x)), hn::Or(at8(up + x + 1), at8(at + x - 1))),
+                   hn::Or(hn::Or(at8(at + x + 1), at8(down + x - 1)),
+                          hn::Or(at8(down + x), at8(down + x + 1))));
+        const auto near = hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, around), hn::Zero(di8)));
         const auto hit = hn::And(isWeak, near);
         if (hn::AllFalse(d8, hit)) return;
         uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
