@@ -250,19 +250,90 @@ void DerivativeProducts32f(float* dxRow, float* dyRow, float* xyRow,
       [&](size_t x) { scalar::derivativeProducts32f(dxRow, dyRow, xyRow, x); });
 }
 
-void EigenValsVecs(const kernels::CovarianceRows& sums, float scale,
-                   float* dst, ptrdiff_t dstStep, Shape shape) {
-  const hn::ScalableTag<float> df;
+// Eigenvalues and unit eigenvectors of Lanes(df) matrices [[a, b], [b, c]],
+// the sums already scaled, as six interleaved floats per pixel at `out`;
+// the vector form of scalar::eigenValsVecs.
+template <class DF, class V = hn::Vec<DF>>
+HWY_INLINE void StoreEigenValsVecs(DF df, V a, V b, V c, float* out) {
   constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(float);
   HWY_ALIGN float parts[6][kMaxLanes];
-  const size_t lanes = hn::Lanes(df);
-  const auto s = hn::Set(df, scale);
-  const auto epsilon = hn::Set(df, scalar::kEigenEpsilon);
-  const auto tiny = hn::Set(df, scalar::kTinyLength);
   const auto zero = hn::Zero(df);
   const auto one = hn::Set(df, 1.0f);
   const auto half = hn::Set(df, 0.5f);
-  const auto four = hn::Set(df, 4.0f);
+  const auto limit = hn::Mul(hn::Set(df, scalar::kEigenEpsilon), hn::Max(a, c));
+  const auto degenerate = hn::Lt(hn::Min(a, c), limit);
+  const auto diagonal = hn::Lt(hn::Abs(b), limit);
+  const auto det = hn::Sub(hn::Mul(a, c), hn::Mul(b, b));
+  const auto flat = hn::Or(degenerate, hn::AndNot(diagonal, hn::Lt(det, limit)));
+  const auto keepDiagonal = hn::AndNot(degenerate, diagonal);
+  const auto trace = hn::Add(a, c);
+  const auto root =
+      hn::Sqrt(hn::Sub(hn::Mul(trace, trace), hn::Mul(hn::Set(df, 4.0f), det)));
+  const auto l1 = hn::Mul(hn::Add(trace, root), half);
+  const auto l2 = hn::Mul(hn::Sub(trace, root), half);
+  const auto u1 = hn::Sub(l1, a);
+  const auto u2 = hn::Sub(l2, a);
+  const auto b2 = hn::Mul(b, b);
+  const auto tiny = hn::Set(df, scalar::kTinyLength);
+  auto len1 = hn::Sqrt(hn::Add(hn::Mul(u1, u1), b2));
+  auto len2 = hn::Sqrt(hn::Add(hn::Mul(u2, u2), b2));
+  len1 = hn::IfThenElse(hn::Eq(len1, zero), tiny, len1);
+  len2 = hn::IfThenElse(hn::Eq(len2, zero), tiny, len2);
+  const auto pick = [&](V general, V onDiagonal) {
+    return hn::IfThenZeroElse(flat, hn::IfThenElse(keepDiagonal, onDiagonal, general));
+  };
+  hn::Store(pick(l1, a), df, parts[0]);
+  hn::Store(pick(l2, c), df, parts[1]);
+  hn::Store(pick(hn::Div(b, len1), one), df, parts[2]);
+  hn::Store(pick(hn::Div(u1, len1), zero), df, parts[3]);
+  hn::Store(pick(hn::Div(b, len2), zero), df, parts[4]);
+  hn::Store(pick(hn::Div(u2, len2), one), df, parts[5]);
+  const size_t lanes = hn::Lanes(df);
+#if HWY_TARGET == HWY_SCALAR
+  for (size_t i = 0; i < lanes; ++i) {
+    for (size_t k = 0; k < 6; ++k) out[6 * i + k] = parts[k][i];
+  }
+#else
+  // Four pixels at a time: pairs (l1, l2), (x1, y1), (x2, y2) zipped, then
+  // halves of the zipped pairs concatenated into the 24 output floats.
+  const hn::CappedTag<float, 4> d4;
+  static_assert(HWY_MAX_BYTES >= 16, "four-float groups");
+  for (size_t i = 0; i < lanes; i += 4) {
+    const auto zip = [&](int k, bool upper) {
+      const auto first = hn::Load(d4, parts[k] + i);
+      const auto second = hn::Load(d4, parts[k + 1] + i);
+      return upper ? hn::InterleaveUpper(d4, first, second) : hn::InterleaveLower(first, second);
+    };
+    float* o = out + 6 * i;
+    for (int half = 0; half < 2; ++half) {
+      const auto values = zip(0, half == 1);
+      const auto first = zip(2, half == 1);
+      const auto second = zip(4, half == 1);
+      hn::StoreU(hn::ConcatLowerLower(d4, first, values), d4, o);
+      hn::StoreU(hn::ConcatUpperLower(d4, values, second), d4, o + 4);
+      hn::StoreU(hn::ConcatUpperUpper(d4, second, first), d4, o + 8);
+      o += 12;
+    }
+  }
+#endif
+}
+
+// The smaller eigenvalue of the unscaled sums, scaled at the end; the vector
+// form of scalar::minEigenVal.
+template <class DF, class V = hn::Vec<DF>>
+HWY_INLINE V MinEigenValOf(DF df, V xx, V xy, V yy, V scale) {
+  const auto half = hn::Set(df, 0.5f);
+  const auto ha = hn::Mul(half, xx);
+  const auto hc = hn::Mul(half, yy);
+  const auto d = hn::Sub(ha, hc);
+  const auto root = hn::Sqrt(hn::Add(hn::Mul(xy, xy), hn::Mul(d, d)));
+  return hn::Mul(scale, hn::Sub(hn::Add(ha, hc), root));
+}
+
+void EigenValsVecs(const kernels::CovarianceRows& sums, float scale,
+                   float* dst, ptrdiff_t dstStep, Shape shape) {
+  const hn::ScalableTag<float> df;
+  const auto s = hn::Set(df, scale);
   for (ptrdiff_t y = 0; y < shape.height; ++y) {
     const float* xx = row(sums.xx, sums.stride, y);
     const float* xy = row(sums.xy, sums.stride, y);
@@ -271,41 +342,8 @@ void EigenValsVecs(const kernels::CovarianceRows& sums, float scale,
     ForEachVector(
         df, static_cast<size_t>(shape.width),
         [&](size_t x) {
-          const auto a = hn::Mul(hn::LoadU(df, xx + x), s);
-          const auto b = hn::Mul(hn::LoadU(df, xy + x), s);
-          const auto c = hn::Mul(hn::LoadU(df, yy + x), s);
-          const auto limit = hn::Mul(epsilon, hn::Max(a, c));
-          const auto degenerate = hn::Lt(hn::Min(a, c), limit);
-          const auto diagonal = hn::Lt(hn::Abs(b), limit);
-          const auto det = hn::Sub(hn::Mul(a, c), hn::Mul(b, b));
-          const auto flat = hn::Or(degenerate, hn::AndNot(diagonal, hn::Lt(det, limit)));
-          const auto keepDiagonal = hn::AndNot(degenerate, diagonal);
-          const auto trace = hn::Add(a, c);
-          const auto root =
-              hn::Sqrt(hn::Sub(hn::Mul(trace, trace), hn::Mul(four, det)));
-          const auto l1 = hn::Mul(hn::Add(trace, root), half);
-          const auto l2 = hn::Mul(hn::Sub(trace, root), half);
-          const auto u1 = hn::Sub(l1, a);
-          const auto u2 = hn::Sub(l2, a);
-          const auto b2 = hn::Mul(b, b);
-          auto len1 = hn::Sqrt(hn::Add(hn::Mul(u1, u1), b2));
-          auto len2 = hn::Sqrt(hn::Add(hn::Mul(u2, u2), b2));
-          len1 = hn::IfThenElse(hn::Eq(len1, zero), tiny, len1);
-          len2 = hn::IfThenElse(hn::Eq(len2, zero), tiny, len2);
-          const auto pick = [&](decltype(a) general, decltype(a) onDiagonal) {
-            return hn::IfThenZeroElse(flat,
-                                      hn::IfThenElse(keepDiagonal, onDiagonal, general));
-          };
-          hn::Store(pick(l1, a), df, parts[0]);
-          hn::Store(pick(l2, c), df, parts[1]);
-          hn::Store(pick(hn::Div(b, len1), one), df, parts[2]);
-          hn::Store(pick(hn::Div(u1, len1), zero), df, parts[3]);
-          hn::Store(pick(hn::Div(b, len2), zero), df, parts[4]);
-          hn::Store(pick(hn::Div(u2, len2), one), df, parts[5]);
-          float* o = out + 6 * x;
-          for (size_t i = 0; i < lanes; ++i) {
-            for (size_t k = 0; k < 6; ++k) o[6 * i + k] = parts[k][i];
-          }
+          StoreEigenValsVecs(df, hn::Mul(hn::LoadU(df, xx + x), s), hn::Mul(hn::LoadU(df, xy + x), s),
+                             hn::Mul(hn::LoadU(df, yy + x), s), out + 6 * x);
         },
         [&](size_t x) {
           scalar::eigenValsVecs(xx[x] * scale, xy[x] * scale, yy[x] * scale,
@@ -318,7 +356,6 @@ void MinEigenVal(const kernels::CovarianceRows& sums, float scale, float* dst,
                  ptrdiff_t dstStep, Shape shape) {
   const hn::ScalableTag<float> df;
   const auto s = hn::Set(df, scale);
-  const auto half = hn::Set(df, 0.5f);
   for (ptrdiff_t y = 0; y < shape.height; ++y) {
     const float* xx = row(sums.xx, sums.stride, y);
     const float* xy = row(sums.xy, sums.stride, y);
@@ -327,14 +364,76 @@ void MinEigenVal(const kernels::CovarianceRows& sums, float scale, float* dst,
     ForEachVector(
         df, static_cast<size_t>(shape.width),
         [&](size_t x) {
-          const auto ha = hn::Mul(half, hn::LoadU(df, xx + x));
-          const auto hc = hn::Mul(half, hn::LoadU(df, yy + x));
-          const auto b = hn::LoadU(df, xy + x);
-          const auto d = hn::Sub(ha, hc);
-          const auto root = hn::Sqrt(hn::Add(hn::Mul(b, b), hn::Mul(d, d)));
-          hn::StoreU(hn::Mul(s, hn::Sub(hn::Add(ha, hc), root)), df, out + x);
+          hn::StoreU(MinEigenValOf(df, hn::LoadU(df, xx + x), hn::LoadU(df, xy + x),
+                                   hn::LoadU(df, yy + x), s),
+                     df, out + x);
         },
         [&](size_t x) { out[x] = scalar::minEigenVal(xx[x], xy[x], yy[x], scale); });
+  }
+}
+
+// One output row of the corner functions at block 3 from three rows of exact
+// integer derivatives (8-bit sources, aperture 3). Their products and the
+// 3 x 3 sums of those stay integers below 2^24, so single precision holds
+// every partial sum exactly and any order of additions gives what the
+// running box sums give: the column sums of the three rows go to `columns`
+// (three rows of W + 2 floats, the ends repeating the border columns), and
+// their sums along the row feed the per-pixel step.
+void CornerRow3x3(const kernels::DerivativeRows3& rows, float scale, bool vectors,
+                  float* columns, float* out, ptrdiff_t width) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const hn::Rebind<int16_t, decltype(di)> d16;
+  float* cxx = columns + 1;
+  float* cxy = cxx + width + 2;
+  float* cyy = cxy + width + 2;
+  ForEachVector(
+      df, static_cast<size_t>(width),
+      [&](size_t x) {
+        hn::Vec<decltype(df)> gx[3], gy[3];
+        for (int i = 0; i < 3; ++i) {
+          gx[i] = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, rows.dx[i] + x)));
+          gy[i] = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, rows.dy[i] + x)));
+        }
+        const auto sum3 = [](hn::Vec<decltype(df)> p0, hn::Vec<decltype(df)> p1,
+                             hn::Vec<decltype(df)> p2) { return hn::Add(hn::Add(p0, p1), p2); };
+        hn::StoreU(sum3(hn::Mul(gx[0], gx[0]), hn::Mul(gx[1], gx[1]), hn::Mul(gx[2], gx[2])), df, cxx + x);
+        hn::StoreU(sum3(hn::Mul(gx[0], gy[0]), hn::Mul(gx[1], gy[1]), hn::Mul(gx[2], gy[2])), df, cxy + x);
+        hn::StoreU(sum3(hn::Mul(gy[0], gy[0]), hn::Mul(gy[1], gy[1]), hn::Mul(gy[2], gy[2])), df, cyy + x);
+      },
+      [&](size_t x) { scalar::cornerColumns3(rows, static_cast<ptrdiff_t>(x), cxx, cxy, cyy); });
+  for (float* c : {cxx, cxy, cyy}) {
+    c[-1] = c[0];
+    c[width] = c[width - 1];
+  }
+  const auto s = hn::Set(df, scale);
+  const auto across = [&](const float* c, size_t x) {
+    return hn::Add(hn::Add(hn::LoadU(df, c + x - 1), hn::LoadU(df, c + x)), hn::LoadU(df, c + x + 1));
+  };
+  if (vectors) {
+    ForEachVector(
+        df, static_cast<size_t>(width),
+        [&](size_t x) {
+          StoreEigenValsVecs(df, hn::Mul(across(cxx, x), s), hn::Mul(across(cxy, x), s),
+                             hn::Mul(across(cyy, x), s), out + 6 * x);
+        },
+        [&](size_t x) {
+          const ptrdiff_t i = static_cast<ptrdiff_t>(x);
+          scalar::eigenValsVecs(scalar::across3(cxx, i) * scale, scalar::across3(cxy, i) * scale,
+                                scalar::across3(cyy, i) * scale, out + 6 * x);
+        });
+  } else {
+    ForEachVector(
+        df, static_cast<size_t>(width),
+        [&](size_t x) {
+          hn::StoreU(MinEigenValOf(df, across(cxx, x), across(cxy, x), across(cyy, x), s), df,
+                     out + x);
+        },
+        [&](size_t x) {
+          const ptrdiff_t i = static_cast<ptrdiff_t>(x);
+          out[x] = scalar::minEigenVal(scalar::across3(cxx, i), scalar::across3(cxy, i),
+                                       scalar::across3(cyy, i), scale);
+        });
   }
 }
 
@@ -351,6 +450,7 @@ HWY_EXPORT(DerivativeProducts16);
 HWY_EXPORT(DerivativeProducts32f);
 HWY_EXPORT(EigenValsVecs);
 HWY_EXPORT(MinEigenVal);
+HWY_EXPORT(CornerRow3x3);
 
 namespace kernels {
 
@@ -457,6 +557,11 @@ void eigenValsVecs(const CovarianceRows& sums, float scale, float* dst,
 void minEigenVal(const CovarianceRows& sums, float scale, float* dst,
                  ptrdiff_t dstStep, Shape shape) {
   HWY_DYNAMIC_DISPATCH(MinEigenVal)(sums, scale, dst, dstStep, shape);
+}
+
+void cornerRow3x3(const DerivativeRows3& rows, float scale, bool vectors,
+                  float* columns, float* out, ptrdiff_t width) {
+  HWY_DYNAMIC_DISPATCH(CornerRow3x3)(rows, scale, vectors, columns, out, width);
 }
 
 }  // namespace kernels

@@ -71,6 +71,19 @@ void eigenValsVecs(const CovarianceRows& sums, float scale, float* dst,
 void minEigenVal(const CovarianceRows& sums, float scale, float* dst,
                  ptrdiff_t dstStep, Shape shape);
 
+// The three derivative rows around one output row, top to bottom.
+struct DerivativeRows3 {
+  const int16_t* dx[3];
+  const int16_t* dy[3];
+};
+
+// One row of MinEigenVal (vectors false) or EigenValsVecs at block 3 from
+// exact 16-bit derivatives of 8-bit pixels at aperture 3: the 3 x 3 sums of
+// the products, scaled, through the per-pixel step into `out`. `columns` is
+// scratch for three rows of W + 2 floats.
+void cornerRow3x3(const DerivativeRows3& rows, float scale, bool vectors,
+                  float* columns, float* out, ptrdiff_t width);
+
 }  // namespace kernels
 }  // namespace derivi6
 

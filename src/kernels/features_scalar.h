@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/features.h"
+
 namespace derivi6 {
 namespace scalar {
 
@@ -144,6 +146,28 @@ inline float minEigenVal(float a, float b, float c, float scale) {
   const float hc = 0.5f * c;
   const float d = ha - hc;
   return scale * ((ha + hc) - std::sqrt(b * b + d * d));
+}
+
+// Column x of the 3-row sums of dx^2, dx dy and dy^2 (see
+// kernels::cornerRow3x3): integers below 2^24, exact in any order.
+inline void cornerColumns3(const kernels::DerivativeRows3& rows, ptrdiff_t x,
+                           float* xx, float* xy, float* yy) {
+  float sxx = 0.0f, sxy = 0.0f, syy = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float gx = rows.dx[i][x];
+    const float gy = rows.dy[i][x];
+    sxx += gx * gx;
+    sxy += gx * gy;
+    syy += gy * gy;
+  }
+  xx[x] = sxx;
+  xy[x] = sxy;
+  yy[x] = syy;
+}
+
+// The sum of elements x - 1, x and x + 1.
+inline float across3(const float* c, ptrdiff_t x) {
+  return c[x - 1] + c[x] + c[x + 1];
 }
 
 }  // namespace scalar
