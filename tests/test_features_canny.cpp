@@ -142,12 +142,16 @@ TEST_P(CannyTest, MatchesLiteralReferenceOnNoise) {
     int width, height, range;
     float low, high;
   };
-  // Widths around the vector stages, thresholds from everything-a-candidate
-  // to sparse seeds, derivatives up to the full 16-bit range.
+  // Widths around the vector stages (4 to 16 float lanes, 16 to 64 byte
+  // lanes), thresholds from everything-a-candidate to sparse seeds,
+  // derivatives up to the full 16-bit range.
   const Case cases[] = {{1, 1, 100, 0, 0},        {7, 5, 100, 10, 60},
                         {16, 9, 100, 20, 120},    {17, 17, 300, 0, 400},
                         {33, 12, 1000, 200, 900}, {65, 20, 32768, 1000, 30000},
-                        {100, 31, 50, 30, 70},    {131, 7, 255, 1.5f, 2.5f}};
+                        {100, 31, 50, 30, 70},    {131, 7, 255, 1.5f, 2.5f},
+                        {15, 40, 200, 40, 160},   {31, 33, 200, 40, 160},
+                        {63, 18, 200, 40, 160},   {64, 25, 200, 40, 160},
+                        {128, 19, 200, 40, 160},  {2, 30, 200, 40, 160}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " range "
                                       << c.range << " thresholds " << c.low
@@ -163,6 +167,49 @@ TEST_P(CannyTest, MatchesLiteralReferenceOnNoise) {
     }
     EXPECT_TRUE(dx.unchanged());
     EXPECT_TRUE(dy.unchanged());
+  }
+}
+
+// Smooth pictures whose edges form long closed or winding chains, with
+// thresholds that leave few seeds: hysteresis has to follow weak chains up,
+// down, left and right across rows and vectors.
+TEST_P(CannyTest, LongWeakChainsMatchLiteralReference) {
+  struct Picture {
+    const char* name;
+    double (*value)(int x, int y);
+  };
+  const Picture pictures[] = {
+      {"discs", [](int x, int y) {
+         const double a = std::hypot(x - 40.5, y - 30.5), b = std::hypot(x - 100.2, y - 20.7);
+         return (a < 25 ? 180.0 : 40.0) + (b < 13 ? 60.0 : 0.0) + 0.3 * x;
+       }},
+      {"waves", [](int x, int y) { return 128 + 100 * std::sin(x / 7.0 + 3 * std::sin(y / 11.0)); }},
+      {"spiral", [](int x, int y) {
+         const double dx = x - 70.0, dy = y - 35.0;
+         return 128 + 90 * std::sin(std::hypot(dx, dy) / 3.0 + std::atan2(dy, dx));
+       }},
+  };
+  for (const Picture& p : pictures) {
+    for (RuxiSize roi : {RuxiSize{130, 70}, RuxiSize{67, 90}}) {
+      Derivatives dx(roi.width, roi.height), dy(roi.width, roi.height);
+      const auto at = [&](int x, int y) {
+        return p.value(std::clamp(x, 0, roi.width - 1), std::clamp(y, 0, roi.height - 1));
+      };
+      float strongest = 0;
+      for (int y = 0; y < roi.height; ++y) {
+        for (int x = 0; x < roi.width; ++x) {
+          dx.at(x, y) = static_cast<int16_t>(std::lround(4 * (at(x + 1, y) - at(x - 1, y))));
+          dy.at(x, y) = static_cast<int16_t>(std::lround(4 * (at(x, y + 1) - at(x, y - 1))));
+          strongest = std::max(strongest, std::fabs(float(dx.at(x, y))) + std::fabs(float(dy.at(x, y))));
+        }
+      }
+      for (float highShare : {0.99f, 0.9f, 0.6f}) {
+        SCOPED_TRACE(::testing::Message() << p.name << " " << roi.width << "x" << roi.height
+                                          << " high " << highShare);
+        const float low = 0.05f * strongest, high = highShare * strongest;
+        EXPECT_TRUE(sameImage(runCanny(dx, dy, low, high), referenceCanny(dx, dy, low, high)));
+      }
+    }
   }
 }
 

@@ -207,6 +207,27 @@ void expectStripsMatchWholeImage() {
   }
 }
 
+// 8-bit sources at aperture 3, block 3 form their sums per output row over
+// bands of derivative rows whose height follows the width: every height up
+// to several bands, at widths around the vector sizes.
+template <typename Src>
+void expectBandsMatchWholeImage() {
+  for (int w : {1, 2, 15, 16, 17, 33, 64, 70}) {
+    for (int h = 1; h <= 45; ++h) {
+      for (bool vectors : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << (vectors ? " vectors" : " minimum"));
+        GuardedImage<Src> src(w, h);
+        fillSource(src, static_cast<uint32_t>(w * 100 + h));
+        EXPECT_TRUE(sameImage(runCorners(src, 3, 3, vectors),
+                              wholeImageReference(src, 3, 3, vectors)));
+      }
+    }
+  }
+}
+
+TEST_P(CornersTest, BandsMatchWholeImage8u) { expectBandsMatchWholeImage<Rux8u>(); }
+TEST_P(CornersTest, BandsMatchWholeImage8s) { expectBandsMatchWholeImage<Rux8s>(); }
+
 TEST_P(CornersTest, StripsMatchWholeImage8u) { expectStripsMatchWholeImage<Rux8u>(); }
 TEST_P(CornersTest, StripsMatchWholeImage8s) { expectStripsMatchWholeImage<Rux8s>(); }
 TEST_P(CornersTest, StripsMatchWholeImage32f) { expectStripsMatchWholeImage<Rux32f>(); }

@@ -48,10 +48,10 @@ RuxStatus ruxiCanny_16s8u_C1R(const Rux16s* pSrcDx, int srcDxStep,
     return ruxStatusBadArg;
   }
   const kernels::CannyLayout layout = kernels::cannyLayout(pBuffer, roiSize);
-  kernels::cannyGradient(pSrcDx, srcDxStep, pSrcDy, srcDyStep, lowThreshold,
-                         layout);
-  kernels::cannyTrace(layout, lowThreshold, highThreshold, pDstEdges,
-                      dstEdgeStep);
+  const ptrdiff_t queued =
+      kernels::cannyClassify(pSrcDx, srcDxStep, pSrcDy, srcDyStep,
+                             lowThreshold, highThreshold, layout);
+  kernels::cannyTrace(layout, queued, pDstEdges, dstEdgeStep);
   return ruxStatusOk;
 }
 

@@ -21,6 +21,7 @@
 // when a filter state cannot be created. Size queries: -6, then null -8.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "core/check.h"
@@ -101,11 +102,14 @@ struct CornerStates {
     for (RuxiConvState*& s : sums) ruxiConvolFree(&s);
   }
 
-  RuxStatus create(int width, int dataType, int aperture, int block) {
+  // Without box-sum states when `withSums` is false.
+  RuxStatus create(int width, int dataType, int aperture, int block,
+                   bool withSums = true) {
     DERIVI6_RETURN_IF_FAILED(
         ruxiSobelInitAlloc(width, dataType, aperture, 0, 1, 0, &dx));
     DERIVI6_RETURN_IF_FAILED(
         ruxiSobelInitAlloc(width, dataType, aperture, 0, 0, 1, &dy));
+    if (!withSums) return ruxStatusOk;
     for (RuxiConvState*& s : sums) {
       DERIVI6_RETURN_IF_FAILED(ruxiBlurInitAlloc(width, ruxType32f, block, &s));
     }
@@ -150,6 +154,96 @@ void widenRow(const Src* src, float* dst, int width) {
 
 enum class Output { kEigenValsVecs, kMinEigenVal };
 
+// 8-bit sources at aperture 3 and block 3: the derivatives are integers of
+// at most 1020 in magnitude, so every product and every partial sum of the
+// running box sums is an integer below 12 x 1020^2 < 2^24, which single
+// precision holds exactly. The box sums then equal the plain 3 x 3 sums of
+// the products, formed in any order, and each output row is computed from
+// the three derivative rows around it while they are in cache, with no
+// box-sum states. The buffer holds a band of derivative rows (dx and dy,
+// 16 bits each) and three rows of column sums; each band keeps the last two
+// rows of the one before, which the next output rows still need.
+template <typename Src, Output kOutput>
+void cornerEigen3x3(const Src* pSrc, int srcStep, Rux32f* pDst, int dstStep,
+                    RuxiSize roi, Rux8u* pBuffer, int64_t bufferBytes,
+                    CornerStates& states) {
+  using Traits = Source<Src>;
+  const int width = roi.width;
+  const int height = roi.height;
+  const ptrdiff_t derivativeBytes = 2 * static_cast<ptrdiff_t>(width);
+  // Three rows of W + 2 column sums, 4-byte aligned, at the end.
+  const ptrdiff_t columnBytes = 12 * (static_cast<ptrdiff_t>(width) + 2);
+  uint8_t* end = pBuffer + bufferBytes;
+  float* columns = reinterpret_cast<float*>(
+      reinterpret_cast<uintptr_t>(end - columnBytes) & ~uintptr_t{3});
+  // Slots of one dx row and one dy row each; at least 14 fit (12 W x 8 bytes
+  // against 12 (W + 2) + 3 for the sums).
+  const ptrdiff_t slots =
+      (reinterpret_cast<uint8_t*>(columns) - pBuffer) / (2 * derivativeBytes);
+  const int band = static_cast<int>(std::min<ptrdiff_t>(slots - 2, 64));
+  const auto dxRow = [&](ptrdiff_t slot) {
+    return reinterpret_cast<Rux16s*>(pBuffer + 2 * slot * derivativeBytes);
+  };
+  const auto dyRow = [&](ptrdiff_t slot) {
+    return reinterpret_cast<Rux16s*>(pBuffer + (2 * slot + 1) * derivativeBytes);
+  };
+  const float scale = 1.0f / (255.0f * 12.0f * 12.0f);
+
+  int consumed = 0;  // source rows given to the Sobel states
+  int first = 0;     // derivative row in slot 0
+  int held = 0;      // derivative rows in the slots
+  int written = 0;   // output rows
+  while (written < height) {
+    if (consumed < height) {
+      // The next band: at most `band` new derivative rows, which trail the
+      // source rows by one.
+      int mode, rows;
+      const int remaining = height - consumed;
+      if (consumed == 0) {
+        // A first strip leaves at least one row for the last.
+        mode = height <= band ? ruxStripWhole : ruxStripFirst;
+        rows = height <= band ? height : std::min(band + 1, height - 1);
+      } else if (remaining + 1 <= band) {
+        mode = ruxStripLast;
+        rows = remaining;
+      } else {
+        mode = ruxStripMiddle;
+        rows = std::min(band, remaining - 1);
+      }
+      const Src* src = row(pSrc, ptrdiff_t{srcStep}, consumed);
+      RuxiSize dxSize{width, rows};
+      RuxiSize dySize{width, rows};
+      Traits::sobel(src, srcStep, dxRow(held), 2 * static_cast<int>(derivativeBytes), &dxSize,
+                    states.dx, mode);
+      Traits::sobel(src, srcStep, dyRow(held), 2 * static_cast<int>(derivativeBytes), &dySize,
+                    states.dy, mode);
+      consumed += rows;
+      held += dxSize.height;
+    }
+    // Every output row whose lower neighbour is in, the image's last row
+    // repeating below it.
+    const int available = first + held;
+    for (; written < height && (written + 1 < available || available == height); ++written) {
+      kernels::DerivativeRows3 around;
+      for (int i = 0; i < 3; ++i) {
+        const int y = std::min(std::max(written - 1 + i, 0), height - 1);
+        around.dx[i] = dxRow(y - first);
+        around.dy[i] = dyRow(y - first);
+      }
+      kernels::cornerRow3x3(around, scale, kOutput == Output::kEigenValsVecs, columns,
+                            row(pDst, ptrdiff_t{dstStep}, written), width);
+    }
+    // Keep the rows from the one above the next output row on.
+    const int keep = std::max(written - 1, 0);
+    if (keep > first) {
+      const int moved = first + held - keep;
+      std::memmove(pBuffer, dxRow(keep - first), static_cast<size_t>(moved) * 2 * derivativeBytes);
+      first = keep;
+      held = moved;
+    }
+  }
+}
+
 template <typename Src, Output kOutput>
 RuxStatus cornerEigen(const Src* pSrc, int srcStep, Rux32f* pDst, int dstStep,
                       RuxiSize roi, int apertureSize, int blockSize,
@@ -164,6 +258,16 @@ RuxStatus cornerEigen(const Src* pSrc, int srcStep, Rux32f* pDst, int dstStep,
       !validKernelSize(blockSize) ||
       cornerBufferBytes(roi.width, apertureSize, blockSize) < 0) {
     return ruxStatusBadSize;
+  }
+
+  if constexpr (!std::is_same<Src, Rux32f>::value) {
+    if (apertureSize == 3 && blockSize == 3) {
+      CornerStates states;
+      DERIVI6_RETURN_IF_FAILED(states.create(roi.width, Traits::kDataType, 3, 3, false));
+      cornerEigen3x3<Src, kOutput>(pSrc, srcStep, pDst, dstStep, roi, pBuffer,
+                                   cornerBufferBytes(roi.width, 3, 3), states);
+      return ruxStatusOk;
+    }
   }
 
   // With aperture 7 an 8-bit derivative reaches 255 x 640, past the 16-bit

@@ -1,8 +1,11 @@
 // Feature-detection kernels.
 //
-// Canny: a vector pass forms the L1 gradient magnitude and the quantised
-// direction of every pixel into the caller's buffer; suppression and edge
-// tracing follow pixel by pixel. Corners: the in-place derivative products
+// Canny: one vector pass per row forms the L1 gradient magnitudes of the
+// next row and suppresses the current one (each pixel's verdict depends only
+// on unsuppressed magnitudes, so lanes are independent) into a framed edge
+// map; the row before it then takes the weak pixels next to edges. The
+// hysteresis continues from those through a queue, testing the three
+// neighbours of a map row at once, and a last vector pass writes 0/255. Corners: the in-place derivative products
 // and the per-pixel eigenvalue steps run on whole vectors of pixels, with
 // the scalar twins of features_scalar.h for the tails.
 #include "features/features_kernels.h"
@@ -27,50 +30,185 @@ namespace derivi6 {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void CannyGradient(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
-                   ptrdiff_t dyStep, float low, float* magnitudes,
-                   uint8_t* directions, ptrdiff_t width, ptrdiff_t height) {
+// The L1 magnitudes of one row, 0 where they do not exceed the low
+// threshold.
+void CannyMagnitudes(const int16_t* dxRow, const int16_t* dyRow, float low,
+                     float* mag, ptrdiff_t width) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const hn::Rebind<int16_t, decltype(di)> d16;
+  const auto lowV = hn::Set(df, low);
+  ForEachVector(
+      df, static_cast<size_t>(width),
+      [&](size_t x) {
+        const auto ax = hn::Abs(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, dxRow + x))));
+        const auto ay = hn::Abs(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, dyRow + x))));
+        const auto m = hn::Add(ax, ay);
+        hn::StoreU(hn::IfThenElseZero(hn::Gt(m, lowV), m), df, mag + x);
+      },
+      [&](size_t x) {
+        uint8_t direction;
+        scalar::cannyGradient(dxRow[x], dyRow[x], low, mag + x, &direction);
+      });
+}
+
+// Suppression of one row into its edge-map row: the direction of each pixel
+// from its derivatives and the larger of its two neighbours along it from
+// the magnitude rows. Every pixel's result depends only on the unsuppressed
+// magnitudes, so the lanes are independent.
+void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
+                      const float* above, const float* at, const float* below,
+                      float high, uint8_t* mapRow, ptrdiff_t width) {
   const hn::ScalableTag<float> df;
   const hn::RebindToSigned<decltype(df)> di;
   const hn::Rebind<int16_t, decltype(di)> d16;
   const hn::Rebind<uint8_t, decltype(di)> d8;
-  const auto lowV = hn::Set(df, low);
+  const auto highV = hn::Set(df, high);
   const auto tan22 = hn::Set(df, scalar::kTan22);
-  const auto vertical = hn::Set(di, scalar::kCannyVertical);
-  const auto horizontal = hn::Set(di, scalar::kCannyHorizontal);
-  const auto same = hn::Set(di, scalar::kCannyDiagonalSame);
-  const auto other = hn::Set(di, scalar::kCannyDiagonalOther);
+  const auto weak = hn::Set(di, scalar::kCannyWeak);
+  const auto edge = hn::Set(di, scalar::kCannyEdge);
+  ForEachVector(
+      df, static_cast<size_t>(width),
+      [&](size_t x) {
+        const auto ix = hn::PromoteTo(di, hn::LoadU(d16, dxRow + x));
+        const auto iy = hn::PromoteTo(di, hn::LoadU(d16, dyRow + x));
+        const auto ax = hn::Abs(hn::ConvertTo(df, ix));
+        const auto ay = hn::Abs(hn::ConvertTo(df, iy));
+        const auto slope = hn::Mul(tan22, ax);
+        const auto isVertical = hn::Lt(hn::Add(hn::Add(ax, ax), slope), ay);
+        const auto isHorizontal = hn::Lt(ay, slope);
+        // Signs differ exactly when dx xor dy is negative (0 counts as +).
+        const auto opposite = hn::RebindMask(df, hn::Lt(hn::Xor(ix, iy), hn::Zero(di)));
+        const auto diagonal = hn::IfThenElse(
+            opposite,
+            hn::Max(hn::LoadU(df, above + x + 1), hn::LoadU(df, below + x - 1)),
+            hn::Max(hn::LoadU(df, above + x - 1), hn::LoadU(df, below + x + 1)));
+        auto neighbour = hn::IfThenElse(
+            isHorizontal, hn::Max(hn::LoadU(df, at + x - 1), hn::LoadU(df, at + x + 1)),
+            diagonal);
+        neighbour = hn::IfThenElse(
+            isVertical, hn::Max(hn::LoadU(df, above + x), hn::LoadU(df, below + x)), neighbour);
+        const auto m = hn::LoadU(df, at + x);
+        // Non-candidates have m = 0, never above a neighbour.
+        const auto kept = hn::Gt(m, neighbour);
+        const auto strong = hn::And(kept, hn::Gt(m, highV));
+        const auto code = hn::IfThenElse(hn::RebindMask(di, strong), edge,
+                                         hn::IfThenElseZero(hn::RebindMask(di, kept), weak));
+        hn::StoreU(hn::DemoteTo(d8, code), d8, mapRow + x);
+      },
+      [&](size_t x) {
+        float m;
+        uint8_t direction;
+        scalar::cannyGradient(dxRow[x], dyRow[x], 0.0f, &m, &direction);
+        mapRow[x] = scalar::cannySuppress(above, at, below, static_cast<ptrdiff_t>(x), direction,
+                                          high);
+      });
+}
+
+// The first step of hysteresis on one edge-map row, once the rows around it
+// are classified: weak pixels next to an edge become edges and are queued.
+// The row above has had this step already and the vectors go left to right,
+// so chains of weak pixels running down or to the right are followed here;
+// the queue takes care of the rest.
+void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdiff_t width,
+                      uint32_t* queue, ptrdiff_t* tail) {
+  const hn::ScalableTag<uint8_t> d8;
+  const hn::RebindToSigned<decltype(d8)> di8;
+  const auto weak = hn::Set(d8, scalar::kCannyWeak);
+  const ptrdiff_t first = framedRow * stride + 1;
+  uint8_t* at = map + first;
+  const uint8_t* up = at - stride;
+  const uint8_t* down = at + stride;
+  ptrdiff_t queued = *tail;
+  const auto push = [&](size_t x) {
+    at[x] = scalar::kCannyEdge;
+    queue[queued++] = static_cast<uint32_t>(first + static_cast<ptrdiff_t>(x));
+  };
+  ForEachVector(
+      d8, static_cast<size_t>(width),
+      [&](size_t x) {
+        const auto v = hn::LoadU(d8, at + x);
+        const auto isWeak = hn::Eq(v, weak);
+        if (hn::AllFalse(d8, isWeak)) return;
+        // Of the map values only kCannyEdge has bit 7 set, so the OR of the
+        // eight neighbours has it exactly when one of them is an edge.
+        const auto at8 = [&](const uint8_t* p) { return hn::LoadU(d8, p); };
+        const auto around =
+            hn::Or(hn::Or(hn::Or(at8(up + x - 1), at8(up + x)), hn::Or(at8(up + x + 1), at8(at + x - 1))),
+                   hn::Or(hn::Or(at8(at + x + 1), at8(down + x - 1)),
+                          hn::Or(at8(down + x), at8(down + x + 1))));
+        const auto near = hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, around), hn::Zero(di8)));
+        const auto hit = hn::And(isWeak, near);
+        if (hn::AllFalse(d8, hit)) return;
+        uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
+        const size_t bytes = hn::StoreMaskBits(d8, hit, bits);
+        for (size_t i = 0; i < bytes; i += 8) {
+          uint64_t word = 0;
+          for (size_t b = 0; b < 8; ++b) word |= uint64_t{bits[i + b]} << (8 * b);
+          for (; word != 0; word &= word - 1) {
+            push(x + 8 * i + hwy::Num0BitsBelowLS1Bit_Nonzero64(word));
+          }
+        }
+      },
+      [&](size_t x) {
+        if (at[x] != scalar::kCannyWeak) return;
+        const uint8_t* const around[] = {up + x - 1,   up + x,   up + x + 1,
+                                         at + x - 1,   at + x + 1, down + x - 1,
+                                         down + x,     down + x + 1};
+        for (const uint8_t* p : around) {
+          if (*p == scalar::kCannyEdge) {
+            push(x);
+            return;
+          }
+        }
+      });
+  *tail = queued;
+}
+
+ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
+                        ptrdiff_t dyStep, float low, float high,
+                        const kernels::CannyLayout& layout) {
+  const ptrdiff_t width = layout.width;
+  const ptrdiff_t height = layout.height;
   const ptrdiff_t stride = width + 2;
+  float* rows[3] = {layout.magnitudes[0], layout.magnitudes[1], layout.magnitudes[2]};
+  for (float* r : rows) std::memset(r, 0, sizeof(float) * static_cast<size_t>(stride));
+  // rows[0..2]: magnitudes of image rows y - 1, y and y + 1, from column -1.
+  CannyMagnitudes(dx, dy, low, rows[1] + 1, width);
+  ptrdiff_t queued = 0;
   for (ptrdiff_t y = 0; y < height; ++y) {
-    const int16_t* dxRow = row(dx, dxStep, y);
-    const int16_t* dyRow = row(dy, dyStep, y);
-    float* mag = magnitudes + (y + 1) * stride + 1;
-    uint8_t* dir = directions + y * width;
+    if (y + 1 < height) {
+      CannyMagnitudes(row(dx, dxStep, y + 1), row(dy, dyStep, y + 1), low, rows[2] + 1, width);
+    } else {
+      std::memset(rows[2] + 1, 0, sizeof(float) * static_cast<size_t>(width));
+    }
+    uint8_t* mapRow = layout.map + (y + 1) * stride;
+    mapRow[0] = 0;
+    mapRow[width + 1] = 0;
+    CannySuppressRow(row(dx, dxStep, y), row(dy, dyStep, y), rows[0] + 1, rows[1] + 1,
+                     rows[2] + 1, high, mapRow + 1, width);
+    if (y > 0) CannyFrontierRow(layout.map, stride, y, width, layout.queue, &queued);
+    float* oldest = rows[0];
+    rows[0] = rows[1];
+    rows[1] = rows[2];
+    rows[2] = oldest;
+  }
+  CannyFrontierRow(layout.map, stride, height, width, layout.queue, &queued);
+  return queued;
+}
+
+// The final map: 255 on edges, 0 on every other pixel.
+void CannyEmit(const uint8_t* map, ptrdiff_t stride, uint8_t* dst, ptrdiff_t dstStep,
+               ptrdiff_t width, ptrdiff_t height) {
+  const hn::ScalableTag<uint8_t> d8;
+  const auto edge = hn::Set(d8, scalar::kCannyEdge);
+  for (ptrdiff_t y = 0; y < height; ++y) {
+    const uint8_t* in = map + (y + 1) * stride + 1;
+    uint8_t* out = row(dst, dstStep, y);
     ForEachVector(
-        df, static_cast<size_t>(width),
-        [&](size_t x) {
-          const auto ix = hn::PromoteTo(di, hn::LoadU(d16, dxRow + x));
-          const auto iy = hn::PromoteTo(di, hn::LoadU(d16, dyRow + x));
-          const auto ax = hn::Abs(hn::ConvertTo(df, ix));
-          const auto ay = hn::Abs(hn::ConvertTo(df, iy));
-          const auto m = hn::Add(ax, ay);
-          const auto candidate = hn::Gt(m, lowV);
-          const auto slope = hn::Mul(tan22, ax);
-          const auto isVertical =
-              hn::RebindMask(di, hn::Lt(hn::Add(hn::Add(ax, ax), slope), ay));
-          const auto isHorizontal = hn::RebindMask(di, hn::Lt(ay, slope));
-          // Signs differ exactly when dx xor dy is negative (0 counts as +).
-          const auto opposite = hn::Lt(hn::Xor(ix, iy), hn::Zero(di));
-          auto code = hn::IfThenElse(opposite, other, same);
-          code = hn::IfThenElse(isHorizontal, horizontal, code);
-          code = hn::IfThenElse(isVertical, vertical, code);
-          code = hn::IfThenElseZero(hn::RebindMask(di, candidate), code);
-          hn::StoreU(hn::IfThenElseZero(candidate, m), df, mag + x);
-          hn::StoreU(hn::DemoteTo(d8, code), d8, dir + x);
-        },
-        [&](size_t x) {
-          scalar::cannyGradient(dxRow[x], dyRow[x], low, mag + x, dir + x);
-        });
+        d8, static_cast<size_t>(width),
+        [&](size_t x) { hn::StoreU(hn::VecFromMask(d8, hn::Eq(hn::LoadU(d8, in + x), edge)), d8, out + x); },
+        [&](size_t x) { out[x] = in[x] == scalar::kCannyEdge ? 255 : 0; });
   }
 }
 
@@ -112,19 +250,90 @@ void DerivativeProducts32f(float* dxRow, float* dyRow, float* xyRow,
       [&](size_t x) { scalar::derivativeProducts32f(dxRow, dyRow, xyRow, x); });
 }
 
-void EigenValsVecs(const kernels::CovarianceRows& sums, float scale,
-                   float* dst, ptrdiff_t dstStep, Shape shape) {
-  const hn::ScalableTag<float> df;
+// Eigenvalues and unit eigenvectors of Lanes(df) matrices [[a, b], [b, c]],
+// the sums already scaled, as six interleaved floats per pixel at `out`;
+// the vector form of scalar::eigenValsVecs.
+template <class DF, class V = hn::Vec<DF>>
+HWY_INLINE void StoreEigenValsVecs(DF df, V a, V b, V c, float* out) {
   constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(float);
   HWY_ALIGN float parts[6][kMaxLanes];
-  const size_t lanes = hn::Lanes(df);
-  const auto s = hn::Set(df, scale);
-  const auto epsilon = hn::Set(df, scalar::kEigenEpsilon);
-  const auto tiny = hn::Set(df, scalar::kTinyLength);
   const auto zero = hn::Zero(df);
   const auto one = hn::Set(df, 1.0f);
   const auto half = hn::Set(df, 0.5f);
-  const auto four = hn::Set(df, 4.0f);
+  const auto limit = hn::Mul(hn::Set(df, scalar::kEigenEpsilon), hn::Max(a, c));
+  const auto degenerate = hn::Lt(hn::Min(a, c), limit);
+  const auto diagonal = hn::Lt(hn::Abs(b), limit);
+  const auto det = hn::Sub(hn::Mul(a, c), hn::Mul(b, b));
+  const auto flat = hn::Or(degenerate, hn::AndNot(diagonal, hn::Lt(det, limit)));
+  const auto keepDiagonal = hn::AndNot(degenerate, diagonal);
+  const auto trace = hn::Add(a, c);
+  const auto root =
+      hn::Sqrt(hn::Sub(hn::Mul(trace, trace), hn::Mul(hn::Set(df, 4.0f), det)));
+  const auto l1 = hn::Mul(hn::Add(trace, root), half);
+  const auto l2 = hn::Mul(hn::Sub(trace, root), half);
+  const auto u1 = hn::Sub(l1, a);
+  const auto u2 = hn::Sub(l2, a);
+  const auto b2 = hn::Mul(b, b);
+  const auto tiny = hn::Set(df, scalar::kTinyLength);
+  auto len1 = hn::Sqrt(hn::Add(hn::Mul(u1, u1), b2));
+  auto len2 = hn::Sqrt(hn::Add(hn::Mul(u2, u2), b2));
+  len1 = hn::IfThenElse(hn::Eq(len1, zero), tiny, len1);
+  len2 = hn::IfThenElse(hn::Eq(len2, zero), tiny, len2);
+  const auto pick = [&](V general, V onDiagonal) {
+    return hn::IfThenZeroElse(flat, hn::IfThenElse(keepDiagonal, onDiagonal, general));
+  };
+  hn::Store(pick(l1, a), df, parts[0]);
+  hn::Store(pick(l2, c), df, parts[1]);
+  hn::Store(pick(hn::Div(b, len1), one), df, parts[2]);
+  hn::Store(pick(hn::Div(u1, len1), zero), df, parts[3]);
+  hn::Store(pick(hn::Div(b, len2), zero), df, parts[4]);
+  hn::Store(pick(hn::Div(u2, len2), one), df, parts[5]);
+  const size_t lanes = hn::Lanes(df);
+#if HWY_TARGET == HWY_SCALAR
+  for (size_t i = 0; i < lanes; ++i) {
+    for (size_t k = 0; k < 6; ++k) out[6 * i + k] = parts[k][i];
+  }
+#else
+  // Four pixels at a time: pairs (l1, l2), (x1, y1), (x2, y2) zipped, then
+  // halves of the zipped pairs concatenated into the 24 output floats.
+  const hn::CappedTag<float, 4> d4;
+  static_assert(HWY_MAX_BYTES >= 16, "four-float groups");
+  for (size_t i = 0; i < lanes; i += 4) {
+    const auto zip = [&](int k, bool upper) {
+      const auto first = hn::Load(d4, parts[k] + i);
+      const auto second = hn::Load(d4, parts[k + 1] + i);
+      return upper ? hn::InterleaveUpper(d4, first, second) : hn::InterleaveLower(first, second);
+    };
+    float* o = out + 6 * i;
+    for (int half = 0; half < 2; ++half) {
+      const auto values = zip(0, half == 1);
+      const auto first = zip(2, half == 1);
+      const auto second = zip(4, half == 1);
+      hn::StoreU(hn::ConcatLowerLower(d4, first, values), d4, o);
+      hn::StoreU(hn::ConcatUpperLower(d4, values, second), d4, o + 4);
+      hn::StoreU(hn::ConcatUpperUpper(d4, second, first), d4, o + 8);
+      o += 12;
+    }
+  }
+#endif
+}
+
+// The smaller eigenvalue of the unscaled sums, scaled at the end; the vector
+// form of scalar::minEigenVal.
+template <class DF, class V = hn::Vec<DF>>
+HWY_INLINE V MinEigenValOf(DF df, V xx, V xy, V yy, V scale) {
+  const auto half = hn::Set(df, 0.5f);
+  const auto ha = hn::Mul(half, xx);
+  const auto hc = hn::Mul(half, yy);
+  const auto d = hn::Sub(ha, hc);
+  const auto root = hn::Sqrt(hn::Add(hn::Mul(xy, xy), hn::Mul(d, d)));
+  return hn::Mul(scale, hn::Sub(hn::Add(ha, hc), root));
+}
+
+void EigenValsVecs(const kernels::CovarianceRows& sums, float scale,
+                   float* dst, ptrdiff_t dstStep, Shape shape) {
+  const hn::ScalableTag<float> df;
+  const auto s = hn::Set(df, scale);
   for (ptrdiff_t y = 0; y < shape.height; ++y) {
     const float* xx = row(sums.xx, sums.stride, y);
     const float* xy = row(sums.xy, sums.stride, y);
@@ -133,41 +342,8 @@ void EigenValsVecs(const kernels::CovarianceRows& sums, float scale,
     ForEachVector(
         df, static_cast<size_t>(shape.width),
         [&](size_t x) {
-          const auto a = hn::Mul(hn::LoadU(df, xx + x), s);
-          const auto b = hn::Mul(hn::LoadU(df, xy + x), s);
-          const auto c = hn::Mul(hn::LoadU(df, yy + x), s);
-          const auto limit = hn::Mul(epsilon, hn::Max(a, c));
-          const auto degenerate = hn::Lt(hn::Min(a, c), limit);
-          const auto diagonal = hn::Lt(hn::Abs(b), limit);
-          const auto det = hn::Sub(hn::Mul(a, c), hn::Mul(b, b));
-          const auto flat = hn::Or(degenerate, hn::AndNot(diagonal, hn::Lt(det, limit)));
-          const auto keepDiagonal = hn::AndNot(degenerate, diagonal);
-          const auto trace = hn::Add(a, c);
-          const auto root =
-              hn::Sqrt(hn::Sub(hn::Mul(trace, trace), hn::Mul(four, det)));
-          const auto l1 = hn::Mul(hn::Add(trace, root), half);
-          const auto l2 = hn::Mul(hn::Sub(trace, root), half);
-          const auto u1 = hn::Sub(l1, a);
-          const auto u2 = hn::Sub(l2, a);
-          const auto b2 = hn::Mul(b, b);
-          auto len1 = hn::Sqrt(hn::Add(hn::Mul(u1, u1), b2));
-          auto len2 = hn::Sqrt(hn::Add(hn::Mul(u2, u2), b2));
-          len1 = hn::IfThenElse(hn::Eq(len1, zero), tiny, len1);
-          len2 = hn::IfThenElse(hn::Eq(len2, zero), tiny, len2);
-          const auto pick = [&](decltype(a) general, decltype(a) onDiagonal) {
-            return hn::IfThenZeroElse(flat,
-                                      hn::IfThenElse(keepDiagonal, onDiagonal, general));
-          };
-          hn::Store(pick(l1, a), df, parts[0]);
-          hn::Store(pick(l2, c), df, parts[1]);
-          hn::Store(pick(hn::Div(b, len1), one), df, parts[2]);
-          hn::Store(pick(hn::Div(u1, len1), zero), df, parts[3]);
-          hn::Store(pick(hn::Div(b, len2), zero), df, parts[4]);
-          hn::Store(pick(hn::Div(u2, len2), one), df, parts[5]);
-          float* o = out + 6 * x;
-          for (size_t i = 0; i < lanes; ++i) {
-            for (size_t k = 0; k < 6; ++k) o[6 * i + k] = parts[k][i];
-          }
+          StoreEigenValsVecs(df, hn::Mul(hn::LoadU(df, xx + x), s), hn::Mul(hn::LoadU(df, xy + x), s),
+                             hn::Mul(hn::LoadU(df, yy + x), s), out + 6 * x);
         },
         [&](size_t x) {
           scalar::eigenValsVecs(xx[x] * scale, xy[x] * scale, yy[x] * scale,
@@ -180,7 +356,6 @@ void MinEigenVal(const kernels::CovarianceRows& sums, float scale, float* dst,
                  ptrdiff_t dstStep, Shape shape) {
   const hn::ScalableTag<float> df;
   const auto s = hn::Set(df, scale);
-  const auto half = hn::Set(df, 0.5f);
   for (ptrdiff_t y = 0; y < shape.height; ++y) {
     const float* xx = row(sums.xx, sums.stride, y);
     const float* xy = row(sums.xy, sums.stride, y);
@@ -189,14 +364,76 @@ void MinEigenVal(const kernels::CovarianceRows& sums, float scale, float* dst,
     ForEachVector(
         df, static_cast<size_t>(shape.width),
         [&](size_t x) {
-          const auto ha = hn::Mul(half, hn::LoadU(df, xx + x));
-          const auto hc = hn::Mul(half, hn::LoadU(df, yy + x));
-          const auto b = hn::LoadU(df, xy + x);
-          const auto d = hn::Sub(ha, hc);
-          const auto root = hn::Sqrt(hn::Add(hn::Mul(b, b), hn::Mul(d, d)));
-          hn::StoreU(hn::Mul(s, hn::Sub(hn::Add(ha, hc), root)), df, out + x);
+          hn::StoreU(MinEigenValOf(df, hn::LoadU(df, xx + x), hn::LoadU(df, xy + x),
+                                   hn::LoadU(df, yy + x), s),
+                     df, out + x);
         },
         [&](size_t x) { out[x] = scalar::minEigenVal(xx[x], xy[x], yy[x], scale); });
+  }
+}
+
+// One output row of the corner functions at block 3 from three rows of exact
+// integer derivatives (8-bit sources, aperture 3). Their products and the
+// 3 x 3 sums of those stay integers below 2^24, so single precision holds
+// every partial sum exactly and any order of additions gives what the
+// running box sums give: the column sums of the three rows go to `columns`
+// (three rows of W + 2 floats, the ends repeating the border columns), and
+// their sums along the row feed the per-pixel step.
+void CornerRow3x3(const kernels::DerivativeRows3& rows, float scale, bool vectors,
+                  float* columns, float* out, ptrdiff_t width) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const hn::Rebind<int16_t, decltype(di)> d16;
+  float* cxx = columns + 1;
+  float* cxy = cxx + width + 2;
+  float* cyy = cxy + width + 2;
+  ForEachVector(
+      df, static_cast<size_t>(width),
+      [&](size_t x) {
+        hn::Vec<decltype(df)> gx[3], gy[3];
+        for (int i = 0; i < 3; ++i) {
+          gx[i] = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, rows.dx[i] + x)));
+          gy[i] = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, rows.dy[i] + x)));
+        }
+        const auto sum3 = [](hn::Vec<decltype(df)> p0, hn::Vec<decltype(df)> p1,
+                             hn::Vec<decltype(df)> p2) { return hn::Add(hn::Add(p0, p1), p2); };
+        hn::StoreU(sum3(hn::Mul(gx[0], gx[0]), hn::Mul(gx[1], gx[1]), hn::Mul(gx[2], gx[2])), df, cxx + x);
+        hn::StoreU(sum3(hn::Mul(gx[0], gy[0]), hn::Mul(gx[1], gy[1]), hn::Mul(gx[2], gy[2])), df, cxy + x);
+        hn::StoreU(sum3(hn::Mul(gy[0], gy[0]), hn::Mul(gy[1], gy[1]), hn::Mul(gy[2], gy[2])), df, cyy + x);
+      },
+      [&](size_t x) { scalar::cornerColumns3(rows, static_cast<ptrdiff_t>(x), cxx, cxy, cyy); });
+  for (float* c : {cxx, cxy, cyy}) {
+    c[-1] = c[0];
+    c[width] = c[width - 1];
+  }
+  const auto s = hn::Set(df, scale);
+  const auto across = [&](const float* c, size_t x) {
+    return hn::Add(hn::Add(hn::LoadU(df, c + x - 1), hn::LoadU(df, c + x)), hn::LoadU(df, c + x + 1));
+  };
+  if (vectors) {
+    ForEachVector(
+        df, static_cast<size_t>(width),
+        [&](size_t x) {
+          StoreEigenValsVecs(df, hn::Mul(across(cxx, x), s), hn::Mul(across(cxy, x), s),
+                             hn::Mul(across(cyy, x), s), out + 6 * x);
+        },
+        [&](size_t x) {
+          const ptrdiff_t i = static_cast<ptrdiff_t>(x);
+          scalar::eigenValsVecs(scalar::across3(cxx, i) * scale, scalar::across3(cxy, i) * scale,
+                                scalar::across3(cyy, i) * scale, out + 6 * x);
+        });
+  } else {
+    ForEachVector(
+        df, static_cast<size_t>(width),
+        [&](size_t x) {
+          hn::StoreU(MinEigenValOf(df, across(cxx, x), across(cxy, x), across(cyy, x), s), df,
+                     out + x);
+        },
+        [&](size_t x) {
+          const ptrdiff_t i = static_cast<ptrdiff_t>(x);
+          out[x] = scalar::minEigenVal(scalar::across3(cxx, i), scalar::across3(cxy, i),
+                                       scalar::across3(cyy, i), scale);
+        });
   }
 }
 
@@ -207,11 +444,13 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace derivi6 {
 
-HWY_EXPORT(CannyGradient);
+HWY_EXPORT(CannyClassify);
+HWY_EXPORT(CannyEmit);
 HWY_EXPORT(DerivativeProducts16);
 HWY_EXPORT(DerivativeProducts32f);
 HWY_EXPORT(EigenValsVecs);
 HWY_EXPORT(MinEigenVal);
+HWY_EXPORT(CornerRow3x3);
 
 namespace kernels {
 
@@ -225,94 +464,79 @@ CannyLayout cannyLayout(void* buffer, RuxiSize roi) {
   layout.height = roi.height;
   uint8_t* start = static_cast<uint8_t*>(buffer);
   uint8_t* end = start + cannyBufferBytes(roi);
-  const ptrdiff_t pixels = layout.width * layout.height;
-  layout.directions = start;
-  const uintptr_t afterMap = reinterpret_cast<uintptr_t>(start + pixels);
+  const ptrdiff_t stride = layout.width + 2;
+  // One byte of padding after the map at least: the trace reads map words
+  // four bytes wide.
+  const ptrdiff_t framed = stride * (layout.height + 2) + 1;
+  layout.map = start;
+  const uintptr_t afterMap = reinterpret_cast<uintptr_t>(start + framed);
   const ptrdiff_t pad = static_cast<ptrdiff_t>((4 - afterMap % 4) % 4);
-  layout.magnitudes = reinterpret_cast<float*>(start + pixels + pad);
-  uint32_t* stack = reinterpret_cast<uint32_t*>(
-      layout.magnitudes + (layout.width + 2) * (layout.height + 2));
-  layout.stack = stack;
-  // W H + 3 + 4 (W + 2)(H + 2) + 4 W H <= 12 (W + 2)(H + 2) for all W, H.
-  layout.stackCapacity = (end - reinterpret_cast<uint8_t*>(stack)) / 4;
-  assert(layout.stackCapacity >= pixels);
+  float* rows = reinterpret_cast<float*>(start + framed + pad);
+  for (int i = 0; i < 3; ++i) layout.magnitudes[i] = rows + i * stride;
+  uint32_t* queue = reinterpret_cast<uint32_t*>(rows + 3 * stride);
+  layout.queue = queue;
+  // (W + 2)(H + 2) + 4 + 12 (W + 2) + 4 W H <= 12 (W + 2)(H + 2) for all
+  // W, H >= 1.
+  layout.queueCapacity = (end - reinterpret_cast<uint8_t*>(queue)) / 4;
+  assert(layout.queueCapacity >= layout.width * layout.height);
   return layout;
 }
 
-void cannyGradient(const int16_t* dx, int dxStep, const int16_t* dy,
-                   int dyStep, float low, const CannyLayout& layout) {
+ptrdiff_t cannyClassify(const int16_t* dx, int dxStep, const int16_t* dy,
+                        int dyStep, float low, float high,
+                        const CannyLayout& layout) {
   const ptrdiff_t stride = layout.width + 2;
-  float* mag = layout.magnitudes;
-  std::memset(mag, 0, sizeof(float) * static_cast<size_t>(stride));
-  std::memset(mag + (layout.height + 1) * stride, 0,
-              sizeof(float) * static_cast<size_t>(stride));
-  for (ptrdiff_t y = 1; y <= layout.height; ++y) {
-    mag[y * stride] = 0.0f;
-    mag[y * stride + stride - 1] = 0.0f;
-  }
-  HWY_DYNAMIC_DISPATCH(CannyGradient)(dx, dxStep, dy, dyStep, low, mag,
-                                      layout.directions, layout.width,
-                                      layout.height);
+  std::memset(layout.map, 0, static_cast<size_t>(stride));
+  std::memset(layout.map + (layout.height + 1) * stride, 0,
+              static_cast<size_t>(stride));
+  return HWY_DYNAMIC_DISPATCH(CannyClassify)(dx, dxStep, dy, dyStep, low, high,
+                                             layout);
 }
 
-void cannyTrace(const CannyLayout& layout, float low, float high,
-                uint8_t* dst, int dstStep) {
-  const ptrdiff_t width = layout.width;
-  if (width < 1) return;
-  const ptrdiff_t stride = width + 2;
-  float* mag = layout.magnitudes;
-  uint32_t* stack = layout.stack;
-  ptrdiff_t top = 0;
-  // Magnitude-array offset of the neighbour compared, by direction code.
-  const ptrdiff_t along[5] = {0, 1, stride + 1, stride, stride - 1};
-
-  // Suppression in scan order. A suppressed pixel keeps -m so that later
-  // pixels still compare with its magnitude; the neighbour after it in scan
-  // order is never suppressed yet. Local maxima above the high threshold
-  // seed the trace and are marked at once, so no pixel is pushed twice.
-  for (ptrdiff_t y = 0; y < layout.height; ++y) {
-    const uint8_t* dir = layout.directions + y * width;
-    float* magRow = mag + (y + 1) * stride + 1;
-    const ptrdiff_t rowSeeds = top;
-    for (ptrdiff_t x = 0; x < width; ++x) {
-      const float m = magRow[x];
-      if (m == 0.0f) continue;
-      const ptrdiff_t off = along[dir[x]];
-      const float after = magRow[x + off];
-      const float before = magRow[x - off];
-      if (after >= m || std::fabs(before) >= m) {
-        magRow[x] = -m;
-      } else if (m > high) {
-        stack[top++] = static_cast<uint32_t>((y + 1) * stride + 1 + x);
-      }
-    }
-    uint8_t* out = row(dst, ptrdiff_t{dstStep}, y);
-    std::memset(out, 0, static_cast<size_t>(width));
-    for (ptrdiff_t i = rowSeeds; i < top; ++i) {
-      out[static_cast<ptrdiff_t>(stack[i]) - (y + 1) * stride - 1] = 255;
+void cannyTrace(const CannyLayout& layout, ptrdiff_t queued, uint8_t* dst,
+                int dstStep) {
+  const ptrdiff_t stride = layout.width + 2;
+  uint8_t* map = layout.map;
+  uint32_t* queue = layout.queue;
+  // Hysteresis, continued from the queued pixels: every weak pixel that
+  // touches an edge becomes one and is queued. Taken first in, first out,
+  // consecutive entries seldom depend on each other, so their memory
+  // accesses overlap.
+  //
+  // The neighbours of a row are tested together: in a map word, whose bytes
+  // hold 0, kCannyWeak = 1 or kCannyEdge = 255, a weak byte is one with bit
+  // 0 set and bit 7 clear. Bit 8 c + r of `weak` stands for the neighbour in
+  // column c, row r of the 3 x 3 block around the pixel. The frame is 0, and
+  // the fourth byte of the bottom right word lies in the buffer's padding.
+  static_assert(scalar::kCannyWeak == 1 && scalar::kCannyEdge == 255,
+                "the weak test below relies on these values");
+  ptrdiff_t offsets[19] = {};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) offsets[8 * c + r] = (r - 1) * stride + c - 1;
+  }
+  const auto weakBytes = [map](ptrdiff_t first) {
+    uint32_t word;
+    std::memcpy(&word, map + first, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap32(word);
+#endif
+    return word & ~(word >> 7) & 0x010101u;
+  };
+  ptrdiff_t tail = queued;
+  for (ptrdiff_t head = 0; head < tail; ++head) {
+    const ptrdiff_t at = queue[head];
+    uint32_t weak = weakBytes(at - stride - 1) | weakBytes(at - 1) << 1 |
+                    weakBytes(at + stride - 1) << 2;
+    while (weak != 0) {
+      const ptrdiff_t next = at + offsets[hwy::Num0BitsBelowLS1Bit_Nonzero32(weak)];
+      weak &= weak - 1;
+      map[next] = scalar::kCannyEdge;
+      assert(tail < layout.queueCapacity);
+      queue[tail++] = static_cast<uint32_t>(next);
     }
   }
-
-  // Hysteresis: every local maximum above the low threshold (magnitude
-  // still positive) that touches a marked pixel is marked and pushed. The
-  // frame is 0, never above the threshold, so the map is only read inside
-  // the ROI.
-  while (top > 0) {
-    const ptrdiff_t at = stack[--top];
-    const ptrdiff_t y = at / stride - 1;
-    const ptrdiff_t x = at % stride - 1;
-    for (ptrdiff_t dy = -1; dy <= 1; ++dy) {
-      for (ptrdiff_t dx = -1; dx <= 1; ++dx) {
-        const ptrdiff_t next = at + dy * stride + dx;
-        if (!(mag[next] > low)) continue;
-        uint8_t* mark = row(dst, ptrdiff_t{dstStep}, y + dy) + x + dx;
-        if (*mark != 0) continue;
-        *mark = 255;
-        assert(top < layout.stackCapacity);
-        stack[top++] = static_cast<uint32_t>(next);
-      }
-    }
-  }
+  HWY_DYNAMIC_DISPATCH(CannyEmit)(map, stride, dst, dstStep, layout.width,
+                                  layout.height);
 }
 
 void derivativeProducts16(void* dxRow, void* dyRow, float* xyRow,
@@ -333,6 +557,11 @@ void eigenValsVecs(const CovarianceRows& sums, float scale, float* dst,
 void minEigenVal(const CovarianceRows& sums, float scale, float* dst,
                  ptrdiff_t dstStep, Shape shape) {
   HWY_DYNAMIC_DISPATCH(MinEigenVal)(sums, scale, dst, dstStep, shape);
+}
+
+void cornerRow3x3(const DerivativeRows3& rows, float scale, bool vectors,
+                  float* columns, float* out, ptrdiff_t width) {
+  HWY_DYNAMIC_DISPATCH(CornerRow3x3)(rows, scale, vectors, columns, out, width);
 }
 
 }  // namespace kernels

@@ -14,18 +14,22 @@ namespace derivi6 {
 namespace kernels {
 
 // Where the Canny passes keep their data inside the caller's buffer:
-//   direction map   W x H bytes, row stride W, one code per candidate pixel;
-//   magnitudes      (W + 2) x (H + 2) floats, pixel (x, y) at element
-//                   (y + 1)(W + 2) + x + 1, the outer frame 0;
-//   edge stack      the rest, one 32-bit magnitude index per entry.
-// The magnitudes start at the first 4-byte boundary after the map, so any
-// buffer address works. Every pixel is pushed at most once, so the stack
+//   edge map        (W + 2) x (H + 2) bytes and one of padding, pixel (x, y)
+//                   at element (y + 1)(W + 2) + x + 1, the outer frame 0:
+//                   0 for pixels that are no local maximum above the low
+//                   threshold, kCannyWeak for those that are, kCannyEdge for
+//                   edges;
+//   magnitudes      three rows of W + 2 floats, the L1 magnitudes of the
+//                   rows around the one being suppressed, both ends 0;
+//   edge queue      the rest, one 32-bit edge-map index per entry.
+// The magnitudes start at the first 4-byte boundary after the padding, so
+// any buffer address works. Every pixel is queued at most once, so the queue
 // never holds more than W x H entries, which the rest always has room for.
 struct CannyLayout {
-  uint8_t* directions;
-  float* magnitudes;  // element 0 of the framed array
-  uint32_t* stack;
-  ptrdiff_t stackCapacity;
+  uint8_t* map;  // element 0 of the framed map
+  float* magnitudes[3];
+  uint32_t* queue;
+  ptrdiff_t queueCapacity;
   ptrdiff_t width;
   ptrdiff_t height;
 };
@@ -35,12 +39,16 @@ struct CannyLayout {
 int64_t cannyBufferBytes(RuxiSize roi);
 CannyLayout cannyLayout(void* buffer, RuxiSize roi);
 
-// Magnitude and direction of every pixel, the frame cleared.
-void cannyGradient(const int16_t* dx, int dxStep, const int16_t* dy,
-                   int dyStep, float low, const CannyLayout& layout);
-// Non-maximum suppression and hysteresis into the 0/255 edge map.
-void cannyTrace(const CannyLayout& layout, float low, float high,
-                uint8_t* dst, int dstStep);
+// Gradient magnitudes, directions and non-maximum suppression into the edge
+// map, local maxima above the high threshold marked as edges, and the weak
+// pixels these reach in one sweep down the rows marked and queued. Returns
+// the number of entries in the queue.
+ptrdiff_t cannyClassify(const int16_t* dx, int dxStep, const int16_t* dy,
+                        int dyStep, float low, float high,
+                        const CannyLayout& layout);
+// The rest of hysteresis from the `queued` pixels, then the 0/255 edge map.
+void cannyTrace(const CannyLayout& layout, ptrdiff_t queued, uint8_t* dst,
+                int dstStep);
 
 // In-place products of derivative rows: dxRow and dyRow hold derivatives
 // (int16 or float) on entry and their squares as floats on return; xyRow
@@ -62,6 +70,19 @@ void eigenValsVecs(const CovarianceRows& sums, float scale, float* dst,
                    ptrdiff_t dstStep, Shape shape);
 void minEigenVal(const CovarianceRows& sums, float scale, float* dst,
                  ptrdiff_t dstStep, Shape shape);
+
+// The three derivative rows around one output row, top to bottom.
+struct DerivativeRows3 {
+  const int16_t* dx[3];
+  const int16_t* dy[3];
+};
+
+// One row of MinEigenVal (vectors false) or EigenValsVecs at block 3 from
+// exact 16-bit derivatives of 8-bit pixels at aperture 3: the 3 x 3 sums of
+// the products, scaled, through the per-pixel step into `out`. `columns` is
+// scratch for three rows of W + 2 floats.
+void cornerRow3x3(const DerivativeRows3& rows, float scale, bool vectors,
+                  float* columns, float* out, ptrdiff_t width);
 
 }  // namespace kernels
 }  // namespace derivi6

@@ -4,7 +4,10 @@
 #define DERIVI6_KERNELS_FEATURES_SCALAR_H_
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+
+#include "kernels/features.h"
 
 namespace derivi6 {
 namespace scalar {
@@ -44,6 +47,31 @@ inline void cannyGradient(int16_t dx, int16_t dy, float low, float* magnitude,
     *direction = ((dx >= 0) == (dy >= 0)) ? kCannyDiagonalSame
                                           : kCannyDiagonalOther;
   }
+}
+
+// Edge-map values between suppression and hysteresis: a local maximum
+// above the low threshold that no edge has reached yet, and an edge.
+constexpr uint8_t kCannyWeak = 1;
+constexpr uint8_t kCannyEdge = 255;
+
+// Non-maximum suppression of pixel x of a row: `above`, `at` and `below`
+// point at column 0 of the magnitudes of the rows around it, each readable
+// one element beyond both ends. A candidate stays when it is strictly larger
+// than both neighbours along its direction; anything else gets 0.
+inline uint8_t cannySuppress(const float* above, const float* at,
+                             const float* below, ptrdiff_t x,
+                             uint8_t direction, float high) {
+  const float m = at[x];
+  float before, after;
+  switch (direction) {
+    case kCannyHorizontal: before = at[x - 1]; after = at[x + 1]; break;
+    case kCannyDiagonalSame: before = above[x - 1]; after = below[x + 1]; break;
+    case kCannyVertical: before = above[x]; after = below[x]; break;
+    case kCannyDiagonalOther: before = above[x + 1]; after = below[x - 1]; break;
+    default: return 0;
+  }
+  if (!(m > before && m > after)) return 0;
+  return m > high ? kCannyEdge : kCannyWeak;
 }
 
 // In-place products of one row of 16-bit derivatives: dx (and dy) rows hold
@@ -118,6 +146,28 @@ inline float minEigenVal(float a, float b, float c, float scale) {
   const float hc = 0.5f * c;
   const float d = ha - hc;
   return scale * ((ha + hc) - std::sqrt(b * b + d * d));
+}
+
+// Column x of the 3-row sums of dx^2, dx dy and dy^2 (see
+// kernels::cornerRow3x3): integers below 2^24, exact in any order.
+inline void cornerColumns3(const kernels::DerivativeRows3& rows, ptrdiff_t x,
+                           float* xx, float* xy, float* yy) {
+  float sxx = 0.0f, sxy = 0.0f, syy = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float gx = rows.dx[i][x];
+    const float gy = rows.dy[i][x];
+    sxx += gx * gx;
+    sxy += gx * gy;
+    syy += gy * gy;
+  }
+  xx[x] = sxx;
+  xy[x] = sxy;
+  yy[x] = syy;
+}
+
+// The sum of elements x - 1, x and x + 1.
+inline float across3(const float* c, ptrdiff_t x) {
+  return c[x - 1] + c[x] + c[x + 1];
 }
 
 }  // namespace scalar
