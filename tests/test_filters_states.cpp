@@ -398,6 +398,41 @@ TEST_P(SeparableTest, FloatsMatchScalarTwinBitForBit) {
   }
 }
 
+// The 32f box row sums run eight or four rows at once, one row per lane, in
+// chunks of four columns between the twin's first and last columns. Widths
+// around one chunk (2r + 6) and its tails, heights around the row groups,
+// whole images and random strips (groups then start anywhere in the image)
+// all give the twin's bits.
+TEST_P(SeparableTest, FloatBoxSumAcrossRowsMatchesTwin) {
+  std::mt19937 rng(22);
+  for (int size : {3, 5, 7}) {
+    const int r = size / 2, chunk = 2 * r + 6;
+    for (int w : {chunk - 1, chunk, chunk + 1, chunk + 3, chunk + 4, chunk + 7, 67}) {
+      for (int h : {1, 3, 4, 5, 7, 8, 9, 12, 13, 17, 29}) {
+        SCOPED_TRACE(::testing::Message() << "size " << size << " " << w << "x" << h);
+        State state;
+        ASSERT_EQ(ruxStatusOk, makeState(Filter::Box, w, ruxType32f, size, &state));
+        GuardedImage<float> src(w, h);
+        src.fillRandom(1000 * size + 10 * w + h, -100.0, 100.0);
+        src.snapshot();
+        const GuardedImage<float> want = twinBoxSum(src, size);
+        GuardedImage<float> whole(w, h);
+        runStrips(ruxiBlur_32f_C1R, state.p, src, &whole, {h}, r);
+        EXPECT_TRUE(sameImage(whole, want));
+        EXPECT_TRUE(whole.guardsIntact());
+        if (h > r) {
+          const std::vector<int> strips = randomSplit(h, r, rng);
+          GuardedImage<float> split(w, h);
+          runStrips(ruxiBlur_32f_C1R, state.p, src, &split, strips, r);
+          EXPECT_TRUE(sameImage(split, want)) << strips.size() << " strips";
+          EXPECT_TRUE(split.guardsIntact());
+        }
+        EXPECT_TRUE(src.unchanged());
+      }
+    }
+  }
+}
+
 template <typename Src>
 void checkSplits(Filter f, std::mt19937& rng) {
   using Dst = typename Members<Src>::Dst;

@@ -493,6 +493,101 @@ void SlideColumnSum32f(float* sum, float* io, float* leaving, ptrdiff_t width) {
   SlideColumnSumT(sum, io, leaving, width);
 }
 
+#if HWY_TARGET != HWY_SCALAR
+// Four lanes, whatever the vector length: one lane per row of a group.
+using D4 = hn::CappedTag<float, 4>;
+
+// Rows v0..v3 of a 4x4 block become its columns.
+template <class V>
+HWY_INLINE void Transpose4x4(D4 d, V& v0, V& v1, V& v2, V& v3) {
+  const hn::Repartition<uint64_t, D4> d64;
+  const V t0 = hn::InterleaveLower(d, v0, v1);  // a0 b0 a1 b1
+  const V t1 = hn::InterleaveLower(d, v2, v3);  // c0 d0 c1 d1
+  const V t2 = hn::InterleaveUpper(d, v0, v1);  // a2 b2 a3 b3
+  const V t3 = hn::InterleaveUpper(d, v2, v3);  // c2 d2 c3 d3
+  v0 = hn::BitCast(d, hn::InterleaveLower(d64, hn::BitCast(d64, t0),
+                                          hn::BitCast(d64, t1)));
+  v1 = hn::BitCast(d, hn::InterleaveUpper(d64, hn::BitCast(d64, t0),
+                                          hn::BitCast(d64, t1)));
+  v2 = hn::BitCast(d, hn::InterleaveLower(d64, hn::BitCast(d64, t2),
+                                          hn::BitCast(d64, t3)));
+  v3 = hn::BitCast(d, hn::InterleaveUpper(d64, hn::BitCast(d64, t2),
+                                          hn::BitCast(d64, t3)));
+}
+
+// Columns kept of one group: column c of its four rows at lane slot c % 16.
+constexpr int kBoxTileColumns = 16;
+
+// Box row sums of one group of four rows over the interior chunk of four
+// columns starting at x (no clamp reaches them): the entering columns are
+// transposed into lanes and kept in `tile`, the leaving ones read back from
+// it, and each lane steps its row's recurrence once per column, in the
+// twin's order. The four results are transposed back into the rows.
+template <class V>
+HWY_INLINE V BoxChunk(D4 d, const float* const* s, float* const* o,
+                      float* tile, ptrdiff_t x, int r, V hb) {
+  constexpr ptrdiff_t kSlot = kBoxTileColumns - 1;
+  V e0 = hn::LoadU(d, s[0] + x + r);
+  V e1 = hn::LoadU(d, s[1] + x + r);
+  V e2 = hn::LoadU(d, s[2] + x + r);
+  V e3 = hn::LoadU(d, s[3] + x + r);
+  Transpose4x4(d, e0, e1, e2, e3);
+  hn::Store(e0, d, tile + ((x + r) & kSlot) * 4);
+  hn::Store(e1, d, tile + ((x + r + 1) & kSlot) * 4);
+  hn::Store(e2, d, tile + ((x + r + 2) & kSlot) * 4);
+  hn::Store(e3, d, tile + ((x + r + 3) & kSlot) * 4);
+  const auto leaving = [&](ptrdiff_t c) {
+    return hn::Load(d, tile + ((c - r - 1) & kSlot) * 4);
+  };
+  V o0 = hb = hn::Sub(hn::Add(hb, e0), leaving(x));
+  V o1 = hb = hn::Sub(hn::Add(hb, e1), leaving(x + 1));
+  V o2 = hb = hn::Sub(hn::Add(hb, e2), leaving(x + 2));
+  V o3 = hb = hn::Sub(hn::Add(hb, e3), leaving(x + 3));
+  Transpose4x4(d, o0, o1, o2, o3);
+  hn::StoreU(o0, d, o[0] + x);
+  hn::StoreU(o1, d, o[1] + x);
+  hn::StoreU(o2, d, o[2] + x);
+  hn::StoreU(o3, d, o[3] + x);
+  return hb;
+}
+
+// Float box row sums of 4 (Two: 8) rows s[i] -> o[i] with the rows in
+// vector lanes, bit for bit scalar::boxRow per row. Columns up to r and
+// the tail run through the twin's steps, carrying each lane's running sum.
+// Two groups run side by side so that their addition chains overlap.
+// False (nothing written) when the row is too short for one chunk.
+template <bool Two>
+bool BoxRowsAcross(const float* const* s, float* const* o, ptrdiff_t width,
+                   int r) {
+  const D4 d;
+  constexpr int kRows = Two ? 8 : 4;
+  if (hn::Lanes(d) != 4 || width < 2 * r + 6) return false;
+  HWY_ALIGN float tile[2][kBoxTileColumns * 4];
+  HWY_ALIGN float carry[8] = {};
+  for (int i = 0; i < kRows; ++i) {
+    const float hb = scalar::boxRowFirst(s[i], width, r);
+    o[i][0] = hb;
+    carry[i] = scalar::boxRowRange(s[i], o[i], width, r, 1, r + 1, hb);
+    for (ptrdiff_t c = 0; c <= 2 * r; ++c) {
+      tile[i / 4][(c & (kBoxTileColumns - 1)) * 4 + i % 4] = s[i][c];
+    }
+  }
+  auto hbA = hn::Load(d, carry);
+  auto hbB = hn::Load(d, carry + 4);
+  ptrdiff_t x = r + 1;
+  for (; x + r + 4 <= width; x += 4) {
+    hbA = BoxChunk(d, s, o, tile[0], x, r, hbA);
+    if (Two) hbB = BoxChunk(d, s + 4, o + 4, tile[1], x, r, hbB);
+  }
+  hn::Store(hbA, d, carry);
+  hn::Store(hbB, d, carry + 4);
+  for (int i = 0; i < kRows; ++i) {
+    scalar::boxRowRange(s[i], o[i], width, r, x, width, carry[i]);
+  }
+  return true;
+}
+#endif  // HWY_TARGET != HWY_SCALAR
+
 // Steady-state box rows: the row sums go to the destination row (vector
 // interior with all-ones taps, twin at the ends), then slide into the
 // column sums while the row is still in L1.
@@ -500,20 +595,43 @@ template <typename Src, typename T>
 void BoxRowsT(const Src* src, ptrdiff_t srcStep, T* dst, ptrdiff_t dstStep,
               ptrdiff_t rows, ptrdiff_t width, int radius, void** table) {
   const int k = 2 * radius + 1;
+  const auto slide = [&](T* line) {
+    SlideColumnSumT(static_cast<T*>(table[k]), line,
+                    static_cast<T*>(table[0]), width);
+    void* oldest = table[0];
+    for (int i = 0; i + 1 < k; ++i) table[i] = table[i + 1];
+    table[k - 1] = oldest;
+  };
   const auto each = [&](const auto& rowSums) {
     for (ptrdiff_t j = 0; j < rows; ++j) {
       T* line = row(dst, dstStep, j);
       rowSums(row(src, srcStep, j), line);
-      SlideColumnSumT(static_cast<T*>(table[k]), line,
-                      static_cast<T*>(table[0]), width);
-      void* oldest = table[0];
-      for (int i = 0; i + 1 < k; ++i) table[i] = table[i + 1];
-      table[k - 1] = oldest;
+      slide(line);
     }
   };
   if constexpr (std::is_floating_point<T>::value) {
-    // Float row sums follow the running recurrence: no vector path.
-    each([&](const Src* line, T* into) { scalar::boxRow(line, into, width, radius); });
+    // Float row sums follow the running recurrence along the row, so the
+    // vectors run across rows: groups of 8 or 4 rows get their row sums
+    // first, then slide into the column sums one by one in row order.
+    for (ptrdiff_t j = 0; j < rows;) {
+      const Src* s[8];
+      T* o[8];
+      const ptrdiff_t n = rows - j >= 8 ? 8 : (rows - j >= 4 ? 4 : 1);
+      for (ptrdiff_t i = 0; i < n; ++i) {
+        s[i] = row(src, srcStep, j + i);
+        o[i] = row(dst, dstStep, j + i);
+      }
+      bool across = false;
+#if HWY_TARGET != HWY_SCALAR
+      if (n == 8) across = BoxRowsAcross<true>(s, o, width, radius);
+      if (n == 4) across = BoxRowsAcross<false>(s, o, width, radius);
+#endif
+      if (!across) {
+        for (ptrdiff_t i = 0; i < n; ++i) scalar::boxRow(s[i], o[i], width, radius);
+      }
+      for (ptrdiff_t i = 0; i < n; ++i) slide(o[i]);
+      j += n;
+    }
   } else {
     const HalfKernel<T> ones{radius, false, {1, 1, 1, 1}};
     const auto withRadius = [&](auto r) {

@@ -103,17 +103,32 @@ inline void slideAt(float* sum, float* io, float* leaving, ptrdiff_t x) {
 
 // Box row sum as the running recurrence: hb(0) = (r + 1) src(0) + src(1) +
 // ... + src(r); hb(x) = (hb(x - 1) + src(x + r)) - src(x - r - 1), columns
-// clamped.
+// clamped. boxRowFirst gives hb(0); boxRowRange continues from hb(from - 1)
+// over columns [from, to) and returns hb(to - 1), so a row can be finished
+// where a vector path left it.
 template <typename T>
-inline void boxRow(const T* src, T* dst, ptrdiff_t width, int radius) {
+inline T boxRowFirst(const T* src, ptrdiff_t width, int radius) {
   T hb = static_cast<T>(radius + 1) * src[0];
   for (int i = 1; i <= radius; ++i) hb = hb + src[clampColumn(0, i, width)];
-  dst[0] = hb;
-  for (ptrdiff_t x = 1; x < width; ++x) {
+  return hb;
+}
+
+template <typename T>
+inline T boxRowRange(const T* src, T* dst, ptrdiff_t width, int radius,
+                     ptrdiff_t from, ptrdiff_t to, T hb) {
+  for (ptrdiff_t x = from; x < to; ++x) {
     hb = (hb + src[clampColumn(x, radius, width)]) -
          src[clampColumn(x, -radius - 1, width)];
     dst[x] = hb;
   }
+  return hb;
+}
+
+template <typename T>
+inline void boxRow(const T* src, T* dst, ptrdiff_t width, int radius) {
+  const T hb = boxRowFirst(src, width, radius);
+  dst[0] = hb;
+  boxRowRange(src, dst, width, radius, 1, width, hb);
 }
 
 // Scaling of a finished fixed 3x3 sum. 8-bit: arithmetic shift by the low
