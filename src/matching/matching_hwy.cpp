@@ -62,6 +62,71 @@ HWY_INLINE int64_t PairSum8(const T8* HWY_RESTRICT a, const T8* HWY_RESTRICT b,
   return total;
 }
 
+// Number of adjacent placements one pass of the *Many kernels computes: the
+// template vector is loaded once and multiplied against this many windows.
+constexpr size_t kGroup = 4;
+
+// PairSum8 for the kGroup windows a + g * stride against the same b, into
+// out[g]. Each window has its own 32-bit lane sums, flushed per chunk as in
+// PairSum8, so the results are the same exact integers.
+template <typename T8, class Madd, class Tail>
+HWY_INLINE void PairSum8Group(const T8* HWY_RESTRICT a, size_t stride,
+                              const T8* HWY_RESTRICT b, size_t n,
+                              const Madd& madd, const Tail& tail,
+                              int64_t* HWY_RESTRICT out) {
+  const hn::ScalableTag<int16_t> d16;
+  const hn::Repartition<int32_t, decltype(d16)> d32;
+  const size_t lanes = hn::Lanes(d16);
+  const T8* HWY_RESTRICT a0 = a;
+  const T8* HWY_RESTRICT a1 = a + stride;
+  const T8* HWY_RESTRICT a2 = a + 2 * stride;
+  const T8* HWY_RESTRICT a3 = a + 3 * stride;
+  int64_t total0 = 0, total1 = 0, total2 = 0, total3 = 0;
+  size_t i = 0;
+  while (n - i >= lanes) {
+    const size_t chunk = n - i < kChunk ? n - i : kChunk;
+    const size_t end = i + chunk - chunk % lanes;
+    auto acc0 = hn::Zero(d32);
+    auto acc1 = hn::Zero(d32);
+    auto acc2 = hn::Zero(d32);
+    auto acc3 = hn::Zero(d32);
+    for (; i < end; i += lanes) {
+      const auto bv = LoadWidened(d16, b + i);
+      acc0 = madd(d16, d32, LoadWidened(d16, a0 + i), bv, acc0);
+      acc1 = madd(d16, d32, LoadWidened(d16, a1 + i), bv, acc1);
+      acc2 = madd(d16, d32, LoadWidened(d16, a2 + i), bv, acc2);
+      acc3 = madd(d16, d32, LoadWidened(d16, a3 + i), bv, acc3);
+    }
+    total0 += hn::GetLane(hn::SumOfLanes(d32, acc0));
+    total1 += hn::GetLane(hn::SumOfLanes(d32, acc1));
+    total2 += hn::GetLane(hn::SumOfLanes(d32, acc2));
+    total3 += hn::GetLane(hn::SumOfLanes(d32, acc3));
+  }
+  for (; i < n; ++i) {
+    total0 += tail(a0[i], b[i]);
+    total1 += tail(a1[i], b[i]);
+    total2 += tail(a2[i], b[i]);
+    total3 += tail(a3[i], b[i]);
+  }
+  out[0] = total0;
+  out[1] = total1;
+  out[2] = total2;
+  out[3] = total3;
+}
+
+// out[y] = PairSum8(a + y * stride, b, n) for y < count: whole groups of
+// kGroup windows, then the remaining windows one by one.
+template <typename T8, class Madd, class Tail>
+HWY_INLINE void PairSum8Many(const T8* a, size_t stride, const T8* b, size_t n,
+                             size_t count, const Madd& madd, const Tail& tail,
+                             int64_t* out) {
+  size_t y = 0;
+  for (; y + kGroup <= count; y += kGroup) {
+    PairSum8Group(a + y * stride, stride, b, n, madd, tail, out + y);
+  }
+  for (; y < count; ++y) out[y] = PairSum8(a + y * stride, b, n, madd, tail);
+}
+
 struct CrossCorrStep {
   template <class D16, class D32, class V16, class V32>
   HWY_INLINE V32 operator()(D16, D32 d32, V16 a, V16 b, V32 sum) const {
@@ -90,6 +155,38 @@ int64_t CmpBlocksL2_8(const T8* a, const T8* b, size_t n) {
     const int32_t d = int32_t{x} - int32_t{y};
     return int64_t{d * d};
   });
+}
+
+template <typename T8>
+HWY_INLINE int64_t CrossCorrTerm8(T8 x, T8 y) {
+  return int64_t{int32_t{x} * int32_t{y}};
+}
+
+template <typename T8>
+HWY_INLINE int64_t CmpBlocksL2Term8(T8 x, T8 y) {
+  const int32_t d = int32_t{x} - int32_t{y};
+  return int64_t{d * d};
+}
+
+void CrossCorrMany8u(const uint8_t* a, size_t stride, const uint8_t* b,
+                     size_t n, size_t count, int64_t* out) {
+  PairSum8Many(a, stride, b, n, count, CrossCorrStep(),
+               CrossCorrTerm8<uint8_t>, out);
+}
+void CrossCorrMany8s(const int8_t* a, size_t stride, const int8_t* b, size_t n,
+                     size_t count, int64_t* out) {
+  PairSum8Many(a, stride, b, n, count, CrossCorrStep(),
+               CrossCorrTerm8<int8_t>, out);
+}
+void CmpBlocksL2Many8u(const uint8_t* a, size_t stride, const uint8_t* b,
+                       size_t n, size_t count, int64_t* out) {
+  PairSum8Many(a, stride, b, n, count, CmpBlocksL2Step(),
+               CmpBlocksL2Term8<uint8_t>, out);
+}
+void CmpBlocksL2Many8s(const int8_t* a, size_t stride, const int8_t* b,
+                       size_t n, size_t count, int64_t* out) {
+  PairSum8Many(a, stride, b, n, count, CmpBlocksL2Step(),
+               CmpBlocksL2Term8<int8_t>, out);
 }
 
 int64_t CrossCorr8u(const uint8_t* a, const uint8_t* b, size_t n) {
@@ -198,6 +295,88 @@ double CrossCorr32f(const float* a, const float* b, size_t n) {
       [&](size_t i) { return double{a[i]} * double{b[i]}; });
 }
 
+// The float kernels for the kGroup windows a + g * stride against the same
+// b, into out[g], with the same sixteen partial sums per window. The partials
+// are formed in slices of one vector: lane j of the slice at k carries
+// partial k + j through the elements k + j, k + j + 16, ... in order, so a
+// vector of any length up to sixteen doubles adds every term where the
+// scalar twin adds it.
+template <class VecTerm, class ScalarTerm>
+HWY_INLINE void FloatSumGroup(const float* HWY_RESTRICT a, size_t stride,
+                              const float* HWY_RESTRICT b, size_t n,
+                              const VecTerm& vecTerm,
+                              const ScalarTerm& scalarTerm,
+                              double* HWY_RESTRICT out) {
+  const hn::CappedTag<double, scalar::kFloatPartials> dd;
+  const size_t lanes = hn::Lanes(dd);
+  const float* HWY_RESTRICT a0 = a;
+  const float* HWY_RESTRICT a1 = a + stride;
+  const float* HWY_RESTRICT a2 = a + 2 * stride;
+  const float* HWY_RESTRICT a3 = a + 3 * stride;
+  const size_t whole = n - n % scalar::kFloatPartials;
+  double partial[kGroup][scalar::kFloatPartials];
+  for (size_t k = 0; k < scalar::kFloatPartials; k += lanes) {
+    auto acc0 = hn::Zero(dd);
+    auto acc1 = hn::Zero(dd);
+    auto acc2 = hn::Zero(dd);
+    auto acc3 = hn::Zero(dd);
+    for (size_t i = k; i < whole; i += scalar::kFloatPartials) {
+      const auto bv = LoadAsDouble(dd, b + i);
+      acc0 = hn::Add(acc0, vecTerm(LoadAsDouble(dd, a0 + i), bv));
+      acc1 = hn::Add(acc1, vecTerm(LoadAsDouble(dd, a1 + i), bv));
+      acc2 = hn::Add(acc2, vecTerm(LoadAsDouble(dd, a2 + i), bv));
+      acc3 = hn::Add(acc3, vecTerm(LoadAsDouble(dd, a3 + i), bv));
+    }
+    hn::StoreU(acc0, dd, partial[0] + k);
+    hn::StoreU(acc1, dd, partial[1] + k);
+    hn::StoreU(acc2, dd, partial[2] + k);
+    hn::StoreU(acc3, dd, partial[3] + k);
+  }
+  for (size_t g = 0; g < kGroup; ++g) {
+    const float* ag = a + g * stride;
+    for (size_t i = whole; i < n; ++i) {
+      partial[g][i - whole] += scalarTerm(ag[i], b[i]);
+    }
+    out[g] = scalar::combinePartials(partial[g]);
+  }
+}
+
+struct CrossCorrTermF {
+  template <class V>
+  HWY_INLINE V operator()(V a, V b) const {
+    return hn::Mul(a, b);
+  }
+};
+
+struct CmpBlocksL2TermF {
+  template <class V>
+  HWY_INLINE V operator()(V a, V b) const {
+    const V d = hn::Sub(a, b);
+    return hn::Mul(d, d);
+  }
+};
+
+void CrossCorrMany32f(const float* a, size_t stride, const float* b, size_t n,
+                      size_t count, double* out) {
+  size_t y = 0;
+  for (; y + kGroup <= count; y += kGroup) {
+    FloatSumGroup(
+        a + y * stride, stride, b, n, CrossCorrTermF(),
+        [](float x, float z) { return double{x} * double{z}; }, out + y);
+  }
+  for (; y < count; ++y) out[y] = CrossCorr32f(a + y * stride, b, n);
+}
+
+void CmpBlocksL2Many32f(const float* a, size_t stride, const float* b,
+                        size_t n, size_t count, double* out) {
+  size_t y = 0;
+  for (; y + kGroup <= count; y += kGroup) {
+    FloatSumGroup(a + y * stride, stride, b, n, CmpBlocksL2TermF(),
+                  scalar::cmpBlocksL2Term, out + y);
+  }
+  for (; y < count; ++y) out[y] = CmpBlocksL2_32f(a + y * stride, b, n);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
@@ -214,6 +393,12 @@ HWY_EXPORT(CmpBlocksL2_32f);
 HWY_EXPORT(CrossCorr8u);
 HWY_EXPORT(CrossCorr8s);
 HWY_EXPORT(CrossCorr32f);
+HWY_EXPORT(CrossCorrMany8u);
+HWY_EXPORT(CrossCorrMany8s);
+HWY_EXPORT(CrossCorrMany32f);
+HWY_EXPORT(CmpBlocksL2Many8u);
+HWY_EXPORT(CmpBlocksL2Many8s);
+HWY_EXPORT(CmpBlocksL2Many32f);
 
 namespace kernels {
 namespace {
@@ -251,6 +436,37 @@ int64_t crossCorr(const int8_t* a, const int8_t* b, ptrdiff_t len) {
 }
 double crossCorr(const float* a, const float* b, ptrdiff_t len) {
   return HWY_DYNAMIC_DISPATCH(CrossCorr32f)(a, b, lengthOf(len));
+}
+
+void crossCorrMany(const uint8_t* a, ptrdiff_t stride, const uint8_t* b,
+                   ptrdiff_t len, ptrdiff_t count, int64_t* out) {
+  HWY_DYNAMIC_DISPATCH(CrossCorrMany8u)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void crossCorrMany(const int8_t* a, ptrdiff_t stride, const int8_t* b,
+                   ptrdiff_t len, ptrdiff_t count, int64_t* out) {
+  HWY_DYNAMIC_DISPATCH(CrossCorrMany8s)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void crossCorrMany(const float* a, ptrdiff_t stride, const float* b,
+                   ptrdiff_t len, ptrdiff_t count, double* out) {
+  HWY_DYNAMIC_DISPATCH(CrossCorrMany32f)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void cmpBlocksL2Many(const uint8_t* a, ptrdiff_t stride, const uint8_t* b,
+                     ptrdiff_t len, ptrdiff_t count, int64_t* out) {
+  HWY_DYNAMIC_DISPATCH(CmpBlocksL2Many8u)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void cmpBlocksL2Many(const int8_t* a, ptrdiff_t stride, const int8_t* b,
+                     ptrdiff_t len, ptrdiff_t count, int64_t* out) {
+  HWY_DYNAMIC_DISPATCH(CmpBlocksL2Many8s)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void cmpBlocksL2Many(const float* a, ptrdiff_t stride, const float* b,
+                     ptrdiff_t len, ptrdiff_t count, double* out) {
+  HWY_DYNAMIC_DISPATCH(CmpBlocksL2Many32f)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
 }
 
 }  // namespace kernels
