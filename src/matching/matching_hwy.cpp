@@ -66,17 +66,40 @@ HWY_INLINE int64_t PairSum8(const T8* HWY_RESTRICT a, const T8* HWY_RESTRICT b,
 // template vector is loaded once and multiplied against this many windows.
 constexpr size_t kGroup = 4;
 
+// One vector of 16-bit lanes from 8-bit elements, or from elements already
+// widened to 16 bits.
+template <class D16>
+HWY_INLINE hn::VFromD<D16> Load16(D16 d16, const uint8_t* HWY_RESTRICT p) {
+  return LoadWidened(d16, p);
+}
+template <class D16>
+HWY_INLINE hn::VFromD<D16> Load16(D16 d16, const int8_t* HWY_RESTRICT p) {
+  return LoadWidened(d16, p);
+}
+template <class D16>
+HWY_INLINE hn::VFromD<D16> Load16(D16 d16, const int16_t* HWY_RESTRICT p) {
+  return hn::LoadU(d16, p);
+}
+
 // PairSum8 for the kGroup windows a + g * stride against the same b, into
 // out[g]. Each window has its own 32-bit lane sums, flushed per chunk as in
-// PairSum8, so the results are the same exact integers.
-template <typename T8, class Madd, class Tail>
-HWY_INLINE void PairSum8Group(const T8* HWY_RESTRICT a, size_t stride,
-                              const T8* HWY_RESTRICT b, size_t n,
+// PairSum8, so the results are the same exact integers. The whole vectors
+// are read from va and vb, which hold the same elements as a and b, either
+// the same bytes or a copy widened to 16 bits; the tails from a and b.
+template <typename T8, typename TV, class Madd, class Tail>
+HWY_INLINE void PairSum8Group(const T8* HWY_RESTRICT a,
+                              const TV* HWY_RESTRICT va, size_t stride,
+                              const T8* HWY_RESTRICT b,
+                              const TV* HWY_RESTRICT vb, size_t n,
                               const Madd& madd, const Tail& tail,
                               int64_t* HWY_RESTRICT out) {
   const hn::ScalableTag<int16_t> d16;
   const hn::Repartition<int32_t, decltype(d16)> d32;
   const size_t lanes = hn::Lanes(d16);
+  const TV* HWY_RESTRICT v0 = va;
+  const TV* HWY_RESTRICT v1 = va + stride;
+  const TV* HWY_RESTRICT v2 = va + 2 * stride;
+  const TV* HWY_RESTRICT v3 = va + 3 * stride;
   const T8* HWY_RESTRICT a0 = a;
   const T8* HWY_RESTRICT a1 = a + stride;
   const T8* HWY_RESTRICT a2 = a + 2 * stride;
@@ -91,11 +114,11 @@ HWY_INLINE void PairSum8Group(const T8* HWY_RESTRICT a, size_t stride,
     auto acc2 = hn::Zero(d32);
     auto acc3 = hn::Zero(d32);
     for (; i < end; i += lanes) {
-      const auto bv = LoadWidened(d16, b + i);
-      acc0 = madd(d16, d32, LoadWidened(d16, a0 + i), bv, acc0);
-      acc1 = madd(d16, d32, LoadWidened(d16, a1 + i), bv, acc1);
-      acc2 = madd(d16, d32, LoadWidened(d16, a2 + i), bv, acc2);
-      acc3 = madd(d16, d32, LoadWidened(d16, a3 + i), bv, acc3);
+      const auto bv = Load16(d16, vb + i);
+      acc0 = madd(d16, d32, Load16(d16, v0 + i), bv, acc0);
+      acc1 = madd(d16, d32, Load16(d16, v1 + i), bv, acc1);
+      acc2 = madd(d16, d32, Load16(d16, v2 + i), bv, acc2);
+      acc3 = madd(d16, d32, Load16(d16, v3 + i), bv, acc3);
     }
     total0 += hn::GetLane(hn::SumOfLanes(d32, acc0));
     total1 += hn::GetLane(hn::SumOfLanes(d32, acc1));
@@ -114,15 +137,61 @@ HWY_INLINE void PairSum8Group(const T8* HWY_RESTRICT a, size_t stride,
   out[3] = total3;
 }
 
+// 16-bit elements of the stack copy through which PairSum8Many widens the
+// template and a band of windows once instead of once per window: 24 KiB,
+// which stays in the first-level cache with the rows being read.
+constexpr size_t kWideElements = 12288;
+
+template <typename T8>
+HWY_INLINE void WidenTo16(const T8* HWY_RESTRICT p, size_t n,
+                          int16_t* HWY_RESTRICT out) {
+  const hn::ScalableTag<int16_t> d16;
+  const size_t lanes = hn::Lanes(d16);
+  size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    hn::StoreU(LoadWidened(d16, p + i), d16, out + i);
+  }
+  for (; i < n; ++i) out[i] = int16_t{p[i]};
+}
+
 // out[y] = PairSum8(a + y * stride, b, n) for y < count: whole groups of
-// kGroup windows, then the remaining windows one by one.
+// kGroup windows, then the remaining windows one by one. Where the template
+// and a band of at least one group fit the stack copy, they are widened
+// into it once and the groups of the band read 16-bit lanes directly;
+// adjacent windows overlap, so a band is far smaller than its windows.
 template <typename T8, class Madd, class Tail>
 HWY_INLINE void PairSum8Many(const T8* a, size_t stride, const T8* b, size_t n,
                              size_t count, const Madd& madd, const Tail& tail,
                              int64_t* out) {
   size_t y = 0;
+  const size_t groups = count / kGroup;
+  // Windows per band: the template and (band - 1) strides plus one window
+  // of elements must fit; each term is checked before it is multiplied.
+  size_t band = 0;
+  if (groups > 0 && n <= kWideElements / 2 && stride <= kWideElements) {
+    const size_t room = (kWideElements - 2 * n) / (stride > 0 ? stride : 1) + 1;
+    band = room < groups * kGroup ? room - room % kGroup : groups * kGroup;
+  }
+  if (band >= kGroup) {
+    HWY_ALIGN int16_t wide[kWideElements];
+    int16_t* const wideB = wide;
+    int16_t* const wideA = wide + n;
+    WidenTo16(b, n, wideB);
+    for (; y + kGroup <= count; ) {
+      const size_t windows =
+          count - y < band ? (count - y) - (count - y) % kGroup : band;
+      const T8* bandA = a + y * stride;
+      WidenTo16(bandA, (windows - 1) * stride + n, wideA);
+      for (size_t g = 0; g < windows; g += kGroup) {
+        PairSum8Group(bandA + g * stride, wideA + g * stride, stride, b, wideB,
+                      n, madd, tail, out + y + g);
+      }
+      y += windows;
+    }
+  }
   for (; y + kGroup <= count; y += kGroup) {
-    PairSum8Group(a + y * stride, stride, b, n, madd, tail, out + y);
+    PairSum8Group(a + y * stride, a + y * stride, stride, b, b, n, madd, tail,
+                  out + y);
   }
   for (; y < count; ++y) out[y] = PairSum8(a + y * stride, b, n, madd, tail);
 }
