@@ -338,6 +338,11 @@ HWY_INLINE hn::VFromD<DD> LoadAsDouble(DD dd, const float* HWY_RESTRICT p) {
   return hn::PromoteTo(dd, hn::LoadU(df, p));
 }
 
+template <class DD>
+HWY_INLINE hn::VFromD<DD> LoadAsDouble(DD dd, const double* HWY_RESTRICT p) {
+  return hn::LoadU(dd, p);
+}
+
 double SumPixels32f(const float* p, size_t n) {
   return FloatSum(
       n, [&](auto dd, size_t i) { return LoadAsDouble(dd, p + i); },
@@ -370,18 +375,22 @@ double CrossCorr32f(const float* a, const float* b, size_t n) {
 // partial k + j through the elements k + j, k + j + 16, ... in order, so a
 // vector of any length up to sixteen doubles adds every term where the
 // scalar twin adds it.
-template <class VecTerm, class ScalarTerm>
-HWY_INLINE void FloatSumGroup(const float* HWY_RESTRICT a, size_t stride,
-                              const float* HWY_RESTRICT b, size_t n,
+// The whole slices are read from va and vb, which hold the elements of a and
+// b as they are or converted to double; the tails from a and b.
+template <typename TV, class VecTerm, class ScalarTerm>
+HWY_INLINE void FloatSumGroup(const float* HWY_RESTRICT a,
+                              const TV* HWY_RESTRICT va, size_t stride,
+                              const float* HWY_RESTRICT b,
+                              const TV* HWY_RESTRICT vb, size_t n,
                               const VecTerm& vecTerm,
                               const ScalarTerm& scalarTerm,
                               double* HWY_RESTRICT out) {
   const hn::CappedTag<double, scalar::kFloatPartials> dd;
   const size_t lanes = hn::Lanes(dd);
-  const float* HWY_RESTRICT a0 = a;
-  const float* HWY_RESTRICT a1 = a + stride;
-  const float* HWY_RESTRICT a2 = a + 2 * stride;
-  const float* HWY_RESTRICT a3 = a + 3 * stride;
+  const TV* HWY_RESTRICT a0 = va;
+  const TV* HWY_RESTRICT a1 = va + stride;
+  const TV* HWY_RESTRICT a2 = va + 2 * stride;
+  const TV* HWY_RESTRICT a3 = va + 3 * stride;
   const size_t whole = n - n % scalar::kFloatPartials;
   double partial[kGroup][scalar::kFloatPartials];
   for (size_t k = 0; k < scalar::kFloatPartials; k += lanes) {
@@ -390,7 +399,7 @@ HWY_INLINE void FloatSumGroup(const float* HWY_RESTRICT a, size_t stride,
     auto acc2 = hn::Zero(dd);
     auto acc3 = hn::Zero(dd);
     for (size_t i = k; i < whole; i += scalar::kFloatPartials) {
-      const auto bv = LoadAsDouble(dd, b + i);
+      const auto bv = LoadAsDouble(dd, vb + i);
       acc0 = hn::Add(acc0, vecTerm(LoadAsDouble(dd, a0 + i), bv));
       acc1 = hn::Add(acc1, vecTerm(LoadAsDouble(dd, a1 + i), bv));
       acc2 = hn::Add(acc2, vecTerm(LoadAsDouble(dd, a2 + i), bv));
@@ -425,25 +434,73 @@ struct CmpBlocksL2TermF {
   }
 };
 
+// Doubles of the stack copy through which FloatSumMany converts the template
+// and a band of windows once: 32 KiB.
+constexpr size_t kDoubleElements = 4096;
+
+HWY_INLINE void ConvertToDouble(const float* HWY_RESTRICT p, size_t n,
+                                double* HWY_RESTRICT out) {
+  const hn::ScalableTag<double> dd;
+  const size_t lanes = hn::Lanes(dd);
+  size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    hn::StoreU(LoadAsDouble(dd, p + i), dd, out + i);
+  }
+  for (; i < n; ++i) out[i] = double{p[i]};
+}
+
+// out[y] for the windows a + y * stride, y < count: whole groups of kGroup
+// windows, banded through the double copy as PairSum8Many does with 16-bit
+// lanes, then the remaining windows one by one with `single`.
+template <class VecTerm, class ScalarTerm, class Single>
+HWY_INLINE void FloatSumMany(const float* a, size_t stride, const float* b,
+                             size_t n, size_t count, const VecTerm& vecTerm,
+                             const ScalarTerm& scalarTerm,
+                             const Single& single, double* out) {
+  size_t y = 0;
+  const size_t groups = count / kGroup;
+  size_t band = 0;
+  if (groups > 0 && n <= kDoubleElements / 2 && stride <= kDoubleElements) {
+    const size_t room =
+        (kDoubleElements - 2 * n) / (stride > 0 ? stride : 1) + 1;
+    band = room < groups * kGroup ? room - room % kGroup : groups * kGroup;
+  }
+  if (band >= kGroup) {
+    HWY_ALIGN double wide[kDoubleElements];
+    double* const wideB = wide;
+    double* const wideA = wide + n;
+    ConvertToDouble(b, n, wideB);
+    for (; y + kGroup <= count;) {
+      const size_t windows =
+          count - y < band ? (count - y) - (count - y) % kGroup : band;
+      const float* bandA = a + y * stride;
+      ConvertToDouble(bandA, (windows - 1) * stride + n, wideA);
+      for (size_t g = 0; g < windows; g += kGroup) {
+        FloatSumGroup(bandA + g * stride, wideA + g * stride, stride, b, wideB,
+                      n, vecTerm, scalarTerm, out + y + g);
+      }
+      y += windows;
+    }
+  }
+  for (; y + kGroup <= count; y += kGroup) {
+    FloatSumGroup(a + y * stride, a + y * stride, stride, b, b, n, vecTerm,
+                  scalarTerm, out + y);
+  }
+  for (; y < count; ++y) out[y] = single(a + y * stride, b, n);
+}
+
 void CrossCorrMany32f(const float* a, size_t stride, const float* b, size_t n,
                       size_t count, double* out) {
-  size_t y = 0;
-  for (; y + kGroup <= count; y += kGroup) {
-    FloatSumGroup(
-        a + y * stride, stride, b, n, CrossCorrTermF(),
-        [](float x, float z) { return double{x} * double{z}; }, out + y);
-  }
-  for (; y < count; ++y) out[y] = CrossCorr32f(a + y * stride, b, n);
+  FloatSumMany(
+      a, stride, b, n, count, CrossCorrTermF(),
+      [](float x, float z) { return double{x} * double{z}; }, CrossCorr32f,
+      out);
 }
 
 void CmpBlocksL2Many32f(const float* a, size_t stride, const float* b,
                         size_t n, size_t count, double* out) {
-  size_t y = 0;
-  for (; y + kGroup <= count; y += kGroup) {
-    FloatSumGroup(a + y * stride, stride, b, n, CmpBlocksL2TermF(),
-                  scalar::cmpBlocksL2Term, out + y);
-  }
-  for (; y < count; ++y) out[y] = CmpBlocksL2_32f(a + y * stride, b, n);
+  FloatSumMany(a, stride, b, n, count, CmpBlocksL2TermF(),
+               scalar::cmpBlocksL2Term, CmpBlocksL2_32f, out);
 }
 
 }  // namespace HWY_NAMESPACE
