@@ -265,9 +265,19 @@ struct Shape {
 // Wide and tall templates, a 1 x 1 template and result, single rows and
 // columns, widths across the vector lengths of the kernels, and a template
 // whose sums pass 2^24, where single-precision accumulation would round.
-const Shape kShapes[] = {{37, 23, 5, 4},  {9, 7, 9, 7},   {20, 6, 1, 1},
-                         {70, 5, 33, 1},  {6, 40, 1, 13}, {48, 9, 17, 3},
-                         {12, 12, 4, 11}, {80, 40, 64, 32}};
+// The kernels compute adjacent placements of a column in groups of four, so
+// the column heights include 1, 3, 4, 5, 8 and 9 placements, with window
+// sizes on both sides of the 16 float partial sums and of whole vectors.
+// 8-bit columns are widened in bands of windows that fit a 12288-element
+// copy together with the template: 120 x 40 gives bands of 20 windows (two
+// bands and one single window), 100 x 60 is too large for one group. 32f
+// columns are converted through 4096 doubles: 40 x 30 gives bands of 40
+// windows (40, 40, 16 and one single window), 64 x 32 too large for one group.
+const Shape kShapes[] = {{37, 23, 5, 4},   {9, 7, 9, 7},     {20, 6, 1, 1},    {70, 5, 33, 1},
+                         {6, 40, 1, 13},   {48, 9, 17, 3},   {12, 12, 4, 11},  {80, 40, 64, 32},
+                         {11, 6, 3, 3},    {20, 7, 4, 4},    {20, 8, 17, 1},   {21, 5, 5, 3},
+                         {40, 10, 33, 3},  {9, 13, 5, 5},    {70, 12, 65, 4},  {7, 70, 3, 67},
+                         {125, 80, 120, 40}, {100, 70, 100, 60}, {45, 126, 40, 30}};
 
 class MatchTemplateTest : public derivi6_test::PerTarget {};
 DERIVI6_PER_TARGET(MatchTemplateTest);

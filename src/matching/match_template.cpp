@@ -182,16 +182,21 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
       if (kTerms.sums) s1 += area.rowSums[j];
       if (kTerms.squares) s2 += area.rowSquares[j];
     }
-    for (ptrdiff_t y = 0; y < placements; ++y) {
+    // The window of placement y starts w elements after that of y - 1, so
+    // the kernel runs over all of them with stride w.
+    if (usesSquaredDifference(M)) {
+      kernels::cmpBlocksL2Many(base, w, area.templateCopy, n, placements,
+                               area.columnK);
+    } else {
+      kernels::crossCorrMany(base, w, area.templateCopy, n, placements,
+                             area.columnK);
+    }
+    for (ptrdiff_t y = 0; y < placements && kRowTerms; ++y) {
       if (y > 0) {
         if (kTerms.sums) s1 += area.rowSums[y + h - 1] - area.rowSums[y - 1];
         if (kTerms.squares)
           s2 += area.rowSquares[y + h - 1] - area.rowSquares[y - 1];
       }
-      const T* window = base + y * w;
-      area.columnK[y] = usesSquaredDifference(M)
-                            ? kernels::cmpBlocksL2(window, area.templateCopy, n)
-                            : kernels::crossCorr(window, area.templateCopy, n);
       if (kTerms.sums) area.windowS1[y] = s1;
       if (kTerms.squares) area.windowS2[y] = s2;
     }

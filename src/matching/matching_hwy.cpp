@@ -62,6 +62,140 @@ HWY_INLINE int64_t PairSum8(const T8* HWY_RESTRICT a, const T8* HWY_RESTRICT b,
   return total;
 }
 
+// Number of adjacent placements one pass of the *Many kernels computes: the
+// template vector is loaded once and multiplied against this many windows.
+constexpr size_t kGroup = 4;
+
+// One vector of 16-bit lanes from 8-bit elements, or from elements already
+// widened to 16 bits.
+template <class D16>
+HWY_INLINE hn::VFromD<D16> Load16(D16 d16, const uint8_t* HWY_RESTRICT p) {
+  return LoadWidened(d16, p);
+}
+template <class D16>
+HWY_INLINE hn::VFromD<D16> Load16(D16 d16, const int8_t* HWY_RESTRICT p) {
+  return LoadWidened(d16, p);
+}
+template <class D16>
+HWY_INLINE hn::VFromD<D16> Load16(D16 d16, const int16_t* HWY_RESTRICT p) {
+  return hn::LoadU(d16, p);
+}
+
+// PairSum8 for the kGroup windows a + g * stride against the same b, into
+// out[g]. Each window has its own 32-bit lane sums, flushed per chunk as in
+// PairSum8, so the results are the same exact integers. The whole vectors
+// are read from va and vb, which hold the same elements as a and b, either
+// the same bytes or a copy widened to 16 bits; the tails from a and b.
+template <typename T8, typename TV, class Madd, class Tail>
+HWY_INLINE void PairSum8Group(const T8* HWY_RESTRICT a,
+                              const TV* HWY_RESTRICT va, size_t stride,
+                              const T8* HWY_RESTRICT b,
+                              const TV* HWY_RESTRICT vb, size_t n,
+                              const Madd& madd, const Tail& tail,
+                              int64_t* HWY_RESTRICT out) {
+  const hn::ScalableTag<int16_t> d16;
+  const hn::Repartition<int32_t, decltype(d16)> d32;
+  const size_t lanes = hn::Lanes(d16);
+  const TV* HWY_RESTRICT v0 = va;
+  const TV* HWY_RESTRICT v1 = va + stride;
+  const TV* HWY_RESTRICT v2 = va + 2 * stride;
+  const TV* HWY_RESTRICT v3 = va + 3 * stride;
+  const T8* HWY_RESTRICT a0 = a;
+  const T8* HWY_RESTRICT a1 = a + stride;
+  const T8* HWY_RESTRICT a2 = a + 2 * stride;
+  const T8* HWY_RESTRICT a3 = a + 3 * stride;
+  int64_t total0 = 0, total1 = 0, total2 = 0, total3 = 0;
+  size_t i = 0;
+  while (n - i >= lanes) {
+    const size_t chunk = n - i < kChunk ? n - i : kChunk;
+    const size_t end = i + chunk - chunk % lanes;
+    auto acc0 = hn::Zero(d32);
+    auto acc1 = hn::Zero(d32);
+    auto acc2 = hn::Zero(d32);
+    auto acc3 = hn::Zero(d32);
+    for (; i < end; i += lanes) {
+      const auto bv = Load16(d16, vb + i);
+      acc0 = madd(d16, d32, Load16(d16, v0 + i), bv, acc0);
+      acc1 = madd(d16, d32, Load16(d16, v1 + i), bv, acc1);
+      acc2 = madd(d16, d32, Load16(d16, v2 + i), bv, acc2);
+      acc3 = madd(d16, d32, Load16(d16, v3 + i), bv, acc3);
+    }
+    total0 += hn::GetLane(hn::SumOfLanes(d32, acc0));
+    total1 += hn::GetLane(hn::SumOfLanes(d32, acc1));
+    total2 += hn::GetLane(hn::SumOfLanes(d32, acc2));
+    total3 += hn::GetLane(hn::SumOfLanes(d32, acc3));
+  }
+  for (; i < n; ++i) {
+    total0 += tail(a0[i], b[i]);
+    total1 += tail(a1[i], b[i]);
+    total2 += tail(a2[i], b[i]);
+    total3 += tail(a3[i], b[i]);
+  }
+  out[0] = total0;
+  out[1] = total1;
+  out[2] = total2;
+  out[3] = total3;
+}
+
+// 16-bit elements of the stack copy through which PairSum8Many widens the
+// template and a band of windows once instead of once per window: 24 KiB,
+// which stays in the first-level cache with the rows being read.
+constexpr size_t kWideElements = 12288;
+
+template <typename T8>
+HWY_INLINE void WidenTo16(const T8* HWY_RESTRICT p, size_t n,
+                          int16_t* HWY_RESTRICT out) {
+  const hn::ScalableTag<int16_t> d16;
+  const size_t lanes = hn::Lanes(d16);
+  size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    hn::StoreU(LoadWidened(d16, p + i), d16, out + i);
+  }
+  for (; i < n; ++i) out[i] = int16_t{p[i]};
+}
+
+// out[y] = PairSum8(a + y * stride, b, n) for y < count: whole groups of
+// kGroup windows, then the remaining windows one by one. Where the template
+// and a band of at least one group fit the stack copy, they are widened
+// into it once and the groups of the band read 16-bit lanes directly;
+// adjacent windows overlap, so a band is far smaller than its windows.
+template <typename T8, class Madd, class Tail>
+HWY_INLINE void PairSum8Many(const T8* a, size_t stride, const T8* b, size_t n,
+                             size_t count, const Madd& madd, const Tail& tail,
+                             int64_t* out) {
+  size_t y = 0;
+  const size_t groups = count / kGroup;
+  // Windows per band: the template and (band - 1) strides plus one window
+  // of elements must fit; each term is checked before it is multiplied.
+  size_t band = 0;
+  if (groups > 0 && n <= kWideElements / 2 && stride <= kWideElements) {
+    const size_t room = (kWideElements - 2 * n) / (stride > 0 ? stride : 1) + 1;
+    band = room < groups * kGroup ? room - room % kGroup : groups * kGroup;
+  }
+  if (band >= kGroup) {
+    HWY_ALIGN int16_t wide[kWideElements];
+    int16_t* const wideB = wide;
+    int16_t* const wideA = wide + n;
+    WidenTo16(b, n, wideB);
+    for (; y + kGroup <= count; ) {
+      const size_t windows =
+          count - y < band ? (count - y) - (count - y) % kGroup : band;
+      const T8* bandA = a + y * stride;
+      WidenTo16(bandA, (windows - 1) * stride + n, wideA);
+      for (size_t g = 0; g < windows; g += kGroup) {
+        PairSum8Group(bandA + g * stride, wideA + g * stride, stride, b, wideB,
+                      n, madd, tail, out + y + g);
+      }
+      y += windows;
+    }
+  }
+  for (; y + kGroup <= count; y += kGroup) {
+    PairSum8Group(a + y * stride, a + y * stride, stride, b, b, n, madd, tail,
+                  out + y);
+  }
+  for (; y < count; ++y) out[y] = PairSum8(a + y * stride, b, n, madd, tail);
+}
+
 struct CrossCorrStep {
   template <class D16, class D32, class V16, class V32>
   HWY_INLINE V32 operator()(D16, D32 d32, V16 a, V16 b, V32 sum) const {
@@ -90,6 +224,38 @@ int64_t CmpBlocksL2_8(const T8* a, const T8* b, size_t n) {
     const int32_t d = int32_t{x} - int32_t{y};
     return int64_t{d * d};
   });
+}
+
+template <typename T8>
+HWY_INLINE int64_t CrossCorrTerm8(T8 x, T8 y) {
+  return int64_t{int32_t{x} * int32_t{y}};
+}
+
+template <typename T8>
+HWY_INLINE int64_t CmpBlocksL2Term8(T8 x, T8 y) {
+  const int32_t d = int32_t{x} - int32_t{y};
+  return int64_t{d * d};
+}
+
+void CrossCorrMany8u(const uint8_t* a, size_t stride, const uint8_t* b,
+                     size_t n, size_t count, int64_t* out) {
+  PairSum8Many(a, stride, b, n, count, CrossCorrStep(),
+               CrossCorrTerm8<uint8_t>, out);
+}
+void CrossCorrMany8s(const int8_t* a, size_t stride, const int8_t* b, size_t n,
+                     size_t count, int64_t* out) {
+  PairSum8Many(a, stride, b, n, count, CrossCorrStep(),
+               CrossCorrTerm8<int8_t>, out);
+}
+void CmpBlocksL2Many8u(const uint8_t* a, size_t stride, const uint8_t* b,
+                       size_t n, size_t count, int64_t* out) {
+  PairSum8Many(a, stride, b, n, count, CmpBlocksL2Step(),
+               CmpBlocksL2Term8<uint8_t>, out);
+}
+void CmpBlocksL2Many8s(const int8_t* a, size_t stride, const int8_t* b,
+                       size_t n, size_t count, int64_t* out) {
+  PairSum8Many(a, stride, b, n, count, CmpBlocksL2Step(),
+               CmpBlocksL2Term8<int8_t>, out);
 }
 
 int64_t CrossCorr8u(const uint8_t* a, const uint8_t* b, size_t n) {
@@ -172,6 +338,11 @@ HWY_INLINE hn::VFromD<DD> LoadAsDouble(DD dd, const float* HWY_RESTRICT p) {
   return hn::PromoteTo(dd, hn::LoadU(df, p));
 }
 
+template <class DD>
+HWY_INLINE hn::VFromD<DD> LoadAsDouble(DD dd, const double* HWY_RESTRICT p) {
+  return hn::LoadU(dd, p);
+}
+
 double SumPixels32f(const float* p, size_t n) {
   return FloatSum(
       n, [&](auto dd, size_t i) { return LoadAsDouble(dd, p + i); },
@@ -198,6 +369,140 @@ double CrossCorr32f(const float* a, const float* b, size_t n) {
       [&](size_t i) { return double{a[i]} * double{b[i]}; });
 }
 
+// The float kernels for the kGroup windows a + g * stride against the same
+// b, into out[g], with the same sixteen partial sums per window. The partials
+// are formed in slices of one vector: lane j of the slice at k carries
+// partial k + j through the elements k + j, k + j + 16, ... in order, so a
+// vector of any length up to sixteen doubles adds every term where the
+// scalar twin adds it.
+// The whole slices are read from va and vb, which hold the elements of a and
+// b as they are or converted to double; the tails from a and b.
+template <typename TV, class VecTerm, class ScalarTerm>
+HWY_INLINE void FloatSumGroup(const float* HWY_RESTRICT a,
+                              const TV* HWY_RESTRICT va, size_t stride,
+                              const float* HWY_RESTRICT b,
+                              const TV* HWY_RESTRICT vb, size_t n,
+                              const VecTerm& vecTerm,
+                              const ScalarTerm& scalarTerm,
+                              double* HWY_RESTRICT out) {
+  const hn::CappedTag<double, scalar::kFloatPartials> dd;
+  const size_t lanes = hn::Lanes(dd);
+  const TV* HWY_RESTRICT a0 = va;
+  const TV* HWY_RESTRICT a1 = va + stride;
+  const TV* HWY_RESTRICT a2 = va + 2 * stride;
+  const TV* HWY_RESTRICT a3 = va + 3 * stride;
+  const size_t whole = n - n % scalar::kFloatPartials;
+  double partial[kGroup][scalar::kFloatPartials];
+  for (size_t k = 0; k < scalar::kFloatPartials; k += lanes) {
+    auto acc0 = hn::Zero(dd);
+    auto acc1 = hn::Zero(dd);
+    auto acc2 = hn::Zero(dd);
+    auto acc3 = hn::Zero(dd);
+    for (size_t i = k; i < whole; i += scalar::kFloatPartials) {
+      const auto bv = LoadAsDouble(dd, vb + i);
+      acc0 = hn::Add(acc0, vecTerm(LoadAsDouble(dd, a0 + i), bv));
+      acc1 = hn::Add(acc1, vecTerm(LoadAsDouble(dd, a1 + i), bv));
+      acc2 = hn::Add(acc2, vecTerm(LoadAsDouble(dd, a2 + i), bv));
+      acc3 = hn::Add(acc3, vecTerm(LoadAsDouble(dd, a3 + i), bv));
+    }
+    hn::StoreU(acc0, dd, partial[0] + k);
+    hn::StoreU(acc1, dd, partial[1] + k);
+    hn::StoreU(acc2, dd, partial[2] + k);
+    hn::StoreU(acc3, dd, partial[3] + k);
+  }
+  for (size_t g = 0; g < kGroup; ++g) {
+    const float* ag = a + g * stride;
+    for (size_t i = whole; i < n; ++i) {
+      partial[g][i - whole] += scalarTerm(ag[i], b[i]);
+    }
+    out[g] = scalar::combinePartials(partial[g]);
+  }
+}
+
+struct CrossCorrTermF {
+  template <class V>
+  HWY_INLINE V operator()(V a, V b) const {
+    return hn::Mul(a, b);
+  }
+};
+
+struct CmpBlocksL2TermF {
+  template <class V>
+  HWY_INLINE V operator()(V a, V b) const {
+    const V d = hn::Sub(a, b);
+    return hn::Mul(d, d);
+  }
+};
+
+// Doubles of the stack copy through which FloatSumMany converts the template
+// and a band of windows once: 32 KiB.
+constexpr size_t kDoubleElements = 4096;
+
+HWY_INLINE void ConvertToDouble(const float* HWY_RESTRICT p, size_t n,
+                                double* HWY_RESTRICT out) {
+  const hn::ScalableTag<double> dd;
+  const size_t lanes = hn::Lanes(dd);
+  size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    hn::StoreU(LoadAsDouble(dd, p + i), dd, out + i);
+  }
+  for (; i < n; ++i) out[i] = double{p[i]};
+}
+
+// out[y] for the windows a + y * stride, y < count: whole groups of kGroup
+// windows, banded through the double copy as PairSum8Many does with 16-bit
+// lanes, then the remaining windows one by one with `single`.
+template <class VecTerm, class ScalarTerm, class Single>
+HWY_INLINE void FloatSumMany(const float* a, size_t stride, const float* b,
+                             size_t n, size_t count, const VecTerm& vecTerm,
+                             const ScalarTerm& scalarTerm,
+                             const Single& single, double* out) {
+  size_t y = 0;
+  const size_t groups = count / kGroup;
+  size_t band = 0;
+  if (groups > 0 && n <= kDoubleElements / 2 && stride <= kDoubleElements) {
+    const size_t room =
+        (kDoubleElements - 2 * n) / (stride > 0 ? stride : 1) + 1;
+    band = room < groups * kGroup ? room - room % kGroup : groups * kGroup;
+  }
+  if (band >= kGroup) {
+    HWY_ALIGN double wide[kDoubleElements];
+    double* const wideB = wide;
+    double* const wideA = wide + n;
+    ConvertToDouble(b, n, wideB);
+    for (; y + kGroup <= count;) {
+      const size_t windows =
+          count - y < band ? (count - y) - (count - y) % kGroup : band;
+      const float* bandA = a + y * stride;
+      ConvertToDouble(bandA, (windows - 1) * stride + n, wideA);
+      for (size_t g = 0; g < windows; g += kGroup) {
+        FloatSumGroup(bandA + g * stride, wideA + g * stride, stride, b, wideB,
+                      n, vecTerm, scalarTerm, out + y + g);
+      }
+      y += windows;
+    }
+  }
+  for (; y + kGroup <= count; y += kGroup) {
+    FloatSumGroup(a + y * stride, a + y * stride, stride, b, b, n, vecTerm,
+                  scalarTerm, out + y);
+  }
+  for (; y < count; ++y) out[y] = single(a + y * stride, b, n);
+}
+
+void CrossCorrMany32f(const float* a, size_t stride, const float* b, size_t n,
+                      size_t count, double* out) {
+  FloatSumMany(
+      a, stride, b, n, count, CrossCorrTermF(),
+      [](float x, float z) { return double{x} * double{z}; }, CrossCorr32f,
+      out);
+}
+
+void CmpBlocksL2Many32f(const float* a, size_t stride, const float* b,
+                        size_t n, size_t count, double* out) {
+  FloatSumMany(a, stride, b, n, count, CmpBlocksL2TermF(),
+               scalar::cmpBlocksL2Term, CmpBlocksL2_32f, out);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
@@ -214,6 +519,12 @@ HWY_EXPORT(CmpBlocksL2_32f);
 HWY_EXPORT(CrossCorr8u);
 HWY_EXPORT(CrossCorr8s);
 HWY_EXPORT(CrossCorr32f);
+HWY_EXPORT(CrossCorrMany8u);
+HWY_EXPORT(CrossCorrMany8s);
+HWY_EXPORT(CrossCorrMany32f);
+HWY_EXPORT(CmpBlocksL2Many8u);
+HWY_EXPORT(CmpBlocksL2Many8s);
+HWY_EXPORT(CmpBlocksL2Many32f);
 
 namespace kernels {
 namespace {
@@ -251,6 +562,37 @@ int64_t crossCorr(const int8_t* a, const int8_t* b, ptrdiff_t len) {
 }
 double crossCorr(const float* a, const float* b, ptrdiff_t len) {
   return HWY_DYNAMIC_DISPATCH(CrossCorr32f)(a, b, lengthOf(len));
+}
+
+void crossCorrMany(const uint8_t* a, ptrdiff_t stride, const uint8_t* b,
+                   ptrdiff_t len, ptrdiff_t count, int64_t* out) {
+  HWY_DYNAMIC_DISPATCH(CrossCorrMany8u)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void crossCorrMany(const int8_t* a, ptrdiff_t stride, const int8_t* b,
+                   ptrdiff_t len, ptrdiff_t count, int64_t* out) {
+  HWY_DYNAMIC_DISPATCH(CrossCorrMany8s)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void crossCorrMany(const float* a, ptrdiff_t stride, const float* b,
+                   ptrdiff_t len, ptrdiff_t count, double* out) {
+  HWY_DYNAMIC_DISPATCH(CrossCorrMany32f)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void cmpBlocksL2Many(const uint8_t* a, ptrdiff_t stride, const uint8_t* b,
+                     ptrdiff_t len, ptrdiff_t count, int64_t* out) {
+  HWY_DYNAMIC_DISPATCH(CmpBlocksL2Many8u)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void cmpBlocksL2Many(const int8_t* a, ptrdiff_t stride, const int8_t* b,
+                     ptrdiff_t len, ptrdiff_t count, int64_t* out) {
+  HWY_DYNAMIC_DISPATCH(CmpBlocksL2Many8s)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+void cmpBlocksL2Many(const float* a, ptrdiff_t stride, const float* b,
+                     ptrdiff_t len, ptrdiff_t count, double* out) {
+  HWY_DYNAMIC_DISPATCH(CmpBlocksL2Many32f)
+  (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
 }
 
 }  // namespace kernels

@@ -23,6 +23,23 @@ int64_t crossCorr(const uint8_t* a, const uint8_t* b, ptrdiff_t len);
 int64_t crossCorr(const int8_t* a, const int8_t* b, ptrdiff_t len);
 double crossCorr(const float* a, const float* b, ptrdiff_t len);
 
+// out[y] = crossCorr (or cmpBlocksL2) of a + y * stride and b over len
+// elements, for y < count: adjacent placements computed in one pass, the
+// vector of b loaded once for several windows. Equal to the single calls.
+// stride >= 0; a + (count - 1) * stride + len elements are read.
+void crossCorrMany(const uint8_t* a, ptrdiff_t stride, const uint8_t* b,
+                   ptrdiff_t len, ptrdiff_t count, int64_t* out);
+void crossCorrMany(const int8_t* a, ptrdiff_t stride, const int8_t* b,
+                   ptrdiff_t len, ptrdiff_t count, int64_t* out);
+void crossCorrMany(const float* a, ptrdiff_t stride, const float* b,
+                   ptrdiff_t len, ptrdiff_t count, double* out);
+void cmpBlocksL2Many(const uint8_t* a, ptrdiff_t stride, const uint8_t* b,
+                     ptrdiff_t len, ptrdiff_t count, int64_t* out);
+void cmpBlocksL2Many(const int8_t* a, ptrdiff_t stride, const int8_t* b,
+                     ptrdiff_t len, ptrdiff_t count, int64_t* out);
+void cmpBlocksL2Many(const float* a, ptrdiff_t stride, const float* b,
+                     ptrdiff_t len, ptrdiff_t count, double* out);
+
 }  // namespace kernels
 }  // namespace derivi6
 
