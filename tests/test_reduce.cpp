@@ -55,6 +55,18 @@ namespace derivi6 {
 HWY_EXPORT(ReduceForTest8u);
 HWY_EXPORT(ReduceForTest8s);
 HWY_EXPORT(ReduceForTest32f);
+
+// Unqualified names: with a single compiled target the dispatch is a direct
+// call into N_<target>, where a qualified name would not resolve.
+bool dispatch(unsigned f, const ReduceImages<uint8_t>& im, IntTotals& t) {
+  return HWY_DYNAMIC_DISPATCH(ReduceForTest8u)(f, im, t);
+}
+bool dispatch(unsigned f, const ReduceImages<int8_t>& im, IntTotals& t) {
+  return HWY_DYNAMIC_DISPATCH(ReduceForTest8s)(f, im, t);
+}
+bool dispatch(unsigned f, const ReduceImages<float>& im, FloatTotals& t) {
+  return HWY_DYNAMIC_DISPATCH(ReduceForTest32f)(f, im, t);
+}
 }  // namespace derivi6
 
 namespace {
@@ -63,17 +75,8 @@ using derivi6::FloatTotals;
 using derivi6::IntTotals;
 using derivi6::ReduceImages;
 using derivi6::Wide;
+using derivi6::dispatch;
 using derivi6_test::GuardedImage;
-
-bool dispatch(unsigned f, const ReduceImages<uint8_t>& im, IntTotals& t) {
-  return HWY_DYNAMIC_DISPATCH(derivi6::ReduceForTest8u)(f, im, t);
-}
-bool dispatch(unsigned f, const ReduceImages<int8_t>& im, IntTotals& t) {
-  return HWY_DYNAMIC_DISPATCH(derivi6::ReduceForTest8s)(f, im, t);
-}
-bool dispatch(unsigned f, const ReduceImages<float>& im, FloatTotals& t) {
-  return HWY_DYNAMIC_DISPATCH(derivi6::ReduceForTest32f)(f, im, t);
-}
 
 // The pixel-by-pixel reference for the flag sets the test instantiates.
 template <unsigned kWhat, typename T>
