@@ -15,8 +15,14 @@ packages=(cmake ninja-build g++ make pkg-config binutils
           libhwy-dev libgtest-dev libbenchmark-dev libpng-dev
           python3-numpy python3-pytest python3-scipy python3-setuptools python3-pip
           python3-venv python3-dask python3-distributed)
+# 32-bit x86 takes the versioned multilib compiler and the i386 kernel
+# headers rather than g++-multilib, which conflicts with the aarch64 cross
+# compiler (both would own /usr/include/asm), so the two builds coexist.
+gcc_major=$(g++ -dumpversion 2>/dev/null | cut -d. -f1) || true
+gcc_major=${gcc_major:-12}
 case "${1:-}" in
-  m32) packages+=(g++-multilib libhwy-dev:i386 libgtest-dev:i386 qemu-user) ;;
+  m32) packages+=("g++-$gcc_major-multilib" linux-libc-dev:i386 libhwy-dev:i386
+                  libgtest-dev:i386 qemu-user) ;;
   arm64) packages+=(g++-aarch64-linux-gnu libhwy-dev:arm64 libgtest-dev:arm64 qemu-user) ;;
   clang) packages+=(clang) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
