@@ -3,6 +3,9 @@
 #                   tool on its embedded sample
 #   make test       build and run every test
 #   make test-m32   the 32-bit x86 build of the library and its tests
+#   make test-arm64 the aarch64 build of the library and its tests, run under
+#                   qemu-aarch64 without SVE and with SVE vectors of 128,
+#                   256, 512 and 2048 bits
 #   make test-asan  clang with AddressSanitizer, UBSan (and LeakSanitizer)
 #                   and fuzzer coverage: the tests, then every fuzz target
 #                   over its kept corpus and a few seconds of new inputs
@@ -14,7 +17,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build demo test test-m32 test-asan test-asan-gcc test-tsan bench clean \
+.PHONY: all deps build demo test test-m32 test-arm64 test-asan test-asan-gcc test-tsan bench clean \
         fuzz-build fuzz bench-peers
 
 all: build
@@ -49,6 +52,23 @@ test-m32:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake -DDERIVI6_TOOLS=OFF -DDERIVI6_BENCH=OFF
 	cmake --build build-m32 -j $(JOBS)
 	ctest --test-dir build-m32 --output-on-failure -j $(JOBS)
+
+# Each CPU model runs the whole suite; within it every per-target test runs
+# once per compiled target the model supports (NEON without SVE; NEON, SVE
+# and SVE2 with it), at the SVE vector length given in bytes.
+ARM64_CPUS := max,sve=off max,sve-default-vector-length=16 \
+  max,sve-default-vector-length=32 max,sve-default-vector-length=64 \
+  max,sve-default-vector-length=256
+
+test-arm64:
+	@scripts/install-deps.sh arm64
+	cmake -S . -B build-arm64 $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/arm64.cmake -DDERIVI6_TOOLS=OFF -DDERIVI6_BENCH=OFF
+	cmake --build build-arm64 -j $(JOBS)
+	@set -e; for cpu in $(ARM64_CPUS); do \
+	  echo "== qemu-aarch64 -cpu $$cpu"; \
+	  QEMU_CPU=$$cpu ctest --test-dir build-arm64 --output-on-failure -j $(JOBS); \
+	done
 
 # clang with ASan, UBSan and the fuzzer's coverage instrumentation: one
 # build for the tests and the fuzz targets.
@@ -91,7 +111,7 @@ fuzz: fuzz-build
 	scripts/run-fuzz.sh $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build build-m32 build-asan build-asan-gcc build-tsan out
+	rm -rf build build-m32 build-arm64 build-asan build-asan-gcc build-tsan out
 
 # derivi6 against NumPy, SciPy, scikit-image and libvips, one thread each;
 # writes the table to bench/peers/RESULTS.md (a few minutes).

@@ -11,12 +11,18 @@
  * write nothing on failure. The library keeps no global mutable state: calls on
  * distinct outputs may run concurrently on any threads.
  *
- * Platform adaptations (64-bit builds):
+ * Platform adaptations (64-bit builds: x86-64 and aarch64, which share one
+ * layout):
  *  - Pointer-sized fields grow to 8 bytes: the version record's three string
  *    pointers, and the heap address that the aligned allocator keeps in front
  *    of each block (see _rxcvAlloc).
  *  - Byte counts of the allocator are size_t.
- * On 32-bit x86 the layouts are the original ones.
+ * On 32-bit x86 the layouts are the original ones. Every interface type has
+ * a fixed width and signedness (plain char, unsigned on aarch64, only holds
+ * text). Results depend neither on the platform's long double nor on
+ * contraction into fused multiply-adds, and are the same bits on every
+ * platform and SIMD target, except the 32f sums of the statistics and norms,
+ * whose order of additions follows the vector width.
  */
 #ifndef DERIVI6_H_
 #define DERIVI6_H_

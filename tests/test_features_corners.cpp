@@ -20,6 +20,7 @@
 #include "derivi6.h"
 #include "features/features_scalar.h"
 #include "support/guarded_image.h"
+#include "support/memory_limit.h"
 #include "support/sanitizers.h"
 #include "support/targets.h"
 
@@ -482,11 +483,15 @@ TEST(CornerChecks, BufferSize) {
   }
 }
 
-#if !DERIVI6_TEST_SANITIZED && !defined(__i386__)
+#if !DERIVI6_TEST_SANITIZED
 // When the filter states cannot be allocated the call reports -9 and
 // touches nothing. The child process runs with its data limit just above
 // what the images and buffer take, so the states do not fit.
 TEST(CornerChecks, NoMemoryForTheStates) {
+  if (!derivi6_test::memoryLimitTakesEffect(RLIMIT_DATA)) {
+    GTEST_SKIP() << "a lowered RLIMIT_DATA is not enforced here (user-mode "
+                    "emulation accepts and ignores it)";
+  }
   const int width = 1 << 18;
   const pid_t child = fork();
   ASSERT_GE(child, 0);

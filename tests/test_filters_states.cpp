@@ -18,6 +18,7 @@
 #include "filters/conv_state.h"
 #include "filters/filters_scalar.h"
 #include "support/guarded_image.h"
+#include "support/memory_limit.h"
 #include "support/sanitizers.h"
 #include "support/strips.h"
 #include "support/targets.h"
@@ -740,8 +741,12 @@ TEST(FilterStates, HugeWidthsNeverGetASmallBlock) {
 #if !DERIVI6_TEST_SANITIZED
 // With the address space capped, the allocator refuses: the constructor
 // reports -9 and nulls the caller's pointer instead of writing into a null
-// block. (qemu ignores the cap, where 32-bit builds refuse the size anyway.)
+// block. 32-bit builds refuse the size itself, cap or not.
 TEST(FilterStatesDeathTest, RefusedMemoryIsReportedAndPointerNulled) {
+  if (sizeof(void*) == 8 && !derivi6_test::memoryLimitTakesEffect(RLIMIT_AS)) {
+    GTEST_SKIP() << "a lowered RLIMIT_AS is not enforced here (user-mode "
+                    "emulation accepts and ignores it)";
+  }
   EXPECT_EXIT(
       {
         rlimit cap{};

@@ -3,6 +3,7 @@
 // widths where the vector stages change; and the exact 128-bit totals across
 // span flushes. The loop is compiled into this test once per target, as a
 // kernel file would.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -55,6 +56,18 @@ namespace derivi6 {
 HWY_EXPORT(ReduceForTest8u);
 HWY_EXPORT(ReduceForTest8s);
 HWY_EXPORT(ReduceForTest32f);
+
+// Unqualified names: with a single compiled target the dispatch is a direct
+// call into N_<target>, where a qualified name would not resolve.
+bool dispatch(unsigned f, const ReduceImages<uint8_t>& im, IntTotals& t) {
+  return HWY_DYNAMIC_DISPATCH(ReduceForTest8u)(f, im, t);
+}
+bool dispatch(unsigned f, const ReduceImages<int8_t>& im, IntTotals& t) {
+  return HWY_DYNAMIC_DISPATCH(ReduceForTest8s)(f, im, t);
+}
+bool dispatch(unsigned f, const ReduceImages<float>& im, FloatTotals& t) {
+  return HWY_DYNAMIC_DISPATCH(ReduceForTest32f)(f, im, t);
+}
 }  // namespace derivi6
 
 namespace {
@@ -63,17 +76,8 @@ using derivi6::FloatTotals;
 using derivi6::IntTotals;
 using derivi6::ReduceImages;
 using derivi6::Wide;
+using derivi6::dispatch;
 using derivi6_test::GuardedImage;
-
-bool dispatch(unsigned f, const ReduceImages<uint8_t>& im, IntTotals& t) {
-  return HWY_DYNAMIC_DISPATCH(derivi6::ReduceForTest8u)(f, im, t);
-}
-bool dispatch(unsigned f, const ReduceImages<int8_t>& im, IntTotals& t) {
-  return HWY_DYNAMIC_DISPATCH(derivi6::ReduceForTest8s)(f, im, t);
-}
-bool dispatch(unsigned f, const ReduceImages<float>& im, FloatTotals& t) {
-  return HWY_DYNAMIC_DISPATCH(derivi6::ReduceForTest32f)(f, im, t);
-}
 
 // The pixel-by-pixel reference for the flag sets the test instantiates.
 template <unsigned kWhat, typename T>
@@ -204,6 +208,27 @@ TEST(Wide, AddsWithCarryAndSign) {
   wrap.add(uint64_t{1} << 31);  // a 32-bit sum would read this as negative
   EXPECT_EQ(std::numeric_limits<int32_t>::min(), wrap.low32());
   EXPECT_EQ(2147483648.0, wrap.toDouble());
+}
+
+// Totals past 2^64 round once to the nearest double: 2^117 + 2^64 + 1 lies
+// just above the midpoint of two doubles (a detour through x86's 64-bit
+// long double mantissa lands on the midpoint and rounds to even, down).
+TEST(Wide, RoundsLargeTotalsOnceToNearest) {
+  Wide above;
+  above.hi = (uint64_t{1} << 53) + 1;
+  above.lo = 1;
+  EXPECT_EQ(std::ldexp(1.0, 117) + std::ldexp(1.0, 65), above.toDouble());
+  Wide tie = above;
+  tie.lo = 0;
+  EXPECT_EQ(std::ldexp(1.0, 117), tie.toDouble());
+  Wide top;
+  top.hi = ~uint64_t{0} >> 1;
+  top.lo = ~uint64_t{0};
+  EXPECT_EQ(std::ldexp(1.0, 127), top.toDouble());
+  Wide negative;  // -(2^117 + 2^64 + 1) = ~above + 1
+  negative.hi = ~above.hi;
+  negative.lo = ~above.lo + 1;
+  EXPECT_EQ(-(std::ldexp(1.0, 117) + std::ldexp(1.0, 65)), negative.toDouble());
 }
 
 }  // namespace

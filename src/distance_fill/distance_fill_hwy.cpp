@@ -138,21 +138,25 @@ void RelaxInRow(int32_t* cur, ptrdiff_t width, const scalar::ChamferCosts& c,
   using Vec = hn::Vec<decltype(d)>;
   using Idx = decltype(hn::IndicesFromVec(d, hn::Zero(d)));
   constexpr int kMaxSteps = 6;  // up to 64 lanes
+  constexpr size_t kMaxLanes = hn::MaxLanes(d);
   constexpr int64_t kCap = int64_t{1} << 30;
   const auto capped = [&](int64_t steps) {
     return static_cast<int32_t>(steps * c.a < kCap ? steps * c.a : kCap);
   };
   const Vec iota = hn::Iota(d, 0);
-  Idx shift[kMaxSteps];
-  Vec cost[kMaxSteps];
+  // Step k's source lanes and cost, kept in memory (scalable vectors cannot
+  // be array elements; the loop over the steps reads them from memory on
+  // every target anyway).
+  HWY_ALIGN int32_t shift[kMaxSteps * kMaxLanes];
+  int32_t cost[kMaxSteps];
   int steps = 0;
   for (ptrdiff_t s = 1; s < lanes && steps < kMaxSteps; s *= 2, ++steps) {
     const Vec vs = hn::Set(d, static_cast<int32_t>(s));
     const Vec from = kForward ? hn::Sub(iota, vs) : hn::Add(iota, vs);
     const auto valid = kForward ? hn::Gt(from, hn::Set(d, -1))
                                 : hn::Lt(from, hn::Set(d, static_cast<int32_t>(lanes)));
-    shift[steps] = hn::IndicesFromVec(d, hn::IfThenElse(valid, from, iota));
-    cost[steps] = hn::Set(d, capped(s));
+    hn::Store(hn::IfThenElse(valid, from, iota), d, shift + steps * kMaxLanes);
+    cost[steps] = capped(s);
   }
   // Distance of each lane from the carried lane, in costs.
   HWY_ALIGN int32_t carryCosts[hn::MaxLanes(d)];
@@ -165,7 +169,8 @@ void RelaxInRow(int32_t* cur, ptrdiff_t width, const scalar::ChamferCosts& c,
   const auto scan = [&](Vec v, Vec carried) {
     v = hn::Min(v, hn::Add(hn::TableLookupLanes(carried, nearLane), carryCost));
     for (int k = 0; k < steps; ++k) {
-      v = hn::Min(v, hn::Add(hn::TableLookupLanes(v, shift[k]), cost[k]));
+      const Idx from = hn::IndicesFromVec(d, hn::Load(d, shift + k * kMaxLanes));
+      v = hn::Min(v, hn::Add(hn::TableLookupLanes(v, from), hn::Set(d, cost[k])));
     }
     return v;
   };

@@ -116,16 +116,19 @@ HWY_INLINE void WithForms(const HalfKernel<T>& a, const HalfKernel<T>& b,
   }
 }
 
-// The taps of a half kernel broadcast to lanes of d, once per call.
+// The taps of a half kernel as lane values of d. They are kept as scalars
+// and broadcast where used (the loops hoist that): a scalable vector cannot
+// be a member.
 template <class D>
 struct Taps {
-  hn::Vec<D> v[4];
+  hn::TFromD<D> tap[4];
   template <typename T>
-  Taps(D d, const HalfKernel<T>& k) {
+  Taps(D, const HalfKernel<T>& k) {
     for (int i = 0; i < 4; ++i) {
-      v[i] = hn::Set(d, static_cast<hn::TFromD<D>>(i <= k.radius ? k.tap[i] : 0));
+      tap[i] = static_cast<hn::TFromD<D>>(i <= k.radius ? k.tap[i] : 0);
     }
   }
+  HWY_INLINE hn::Vec<D> v(int i) const { return hn::Set(D(), tap[i]); }
 };
 
 // tap x v.
@@ -164,16 +167,16 @@ HWY_INLINE hn::Vec<D> Apply(const Taps<D>& t, const At& at) {
   constexpr int R = F::kRadius;
   hn::Vec<D> acc;
   if constexpr (F::kOdd) {
-    acc = Weigh<F::Kind(1)>(t.v[1], hn::Sub(at(1), at(-1)));
+    acc = Weigh<F::Kind(1)>(t.v(1), hn::Sub(at(1), at(-1)));
   } else {
-    acc = Weigh<F::Kind(0)>(t.v[0], at(0));
-    acc = AddWeighed<F::Kind(1)>(acc, t.v[1], hn::Add(at(1), at(-1)));
+    acc = Weigh<F::Kind(0)>(t.v(0), at(0));
+    acc = AddWeighed<F::Kind(1)>(acc, t.v(1), hn::Add(at(1), at(-1)));
   }
   if constexpr (R >= 2) {
-    acc = AddWeighed<F::Kind(2)>(acc, t.v[2], Pair<F::kOdd>(at(2), at(-2)));
+    acc = AddWeighed<F::Kind(2)>(acc, t.v(2), Pair<F::kOdd>(at(2), at(-2)));
   }
   if constexpr (R >= 3) {
-    acc = AddWeighed<F::Kind(3)>(acc, t.v[3], Pair<F::kOdd>(at(3), at(-3)));
+    acc = AddWeighed<F::Kind(3)>(acc, t.v(3), Pair<F::kOdd>(at(3), at(-3)));
   }
   return acc;
 }

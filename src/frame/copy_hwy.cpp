@@ -19,22 +19,26 @@ namespace derivi6 {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Loads kChannels interleaved vectors starting at p into v[].
+// Loads kChannels interleaved vectors starting at p into v0, v1, ... (v3
+// repeats v2 for 3 channels). Channels are separate variables rather than
+// an array: scalable vectors cannot be array elements.
 template <size_t kChannels, class D, class V, typename T>
-HWY_INLINE void LoadPixels(D d, const T* p, V* v) {
+HWY_INLINE void LoadPixels(D d, const T* p, V& v0, V& v1, V& v2, V& v3) {
   if constexpr (kChannels == 3) {
-    hn::LoadInterleaved3(d, p, v[0], v[1], v[2]);
+    hn::LoadInterleaved3(d, p, v0, v1, v2);
+    v3 = v2;
   } else {
-    hn::LoadInterleaved4(d, p, v[0], v[1], v[2], v[3]);
+    hn::LoadInterleaved4(d, p, v0, v1, v2, v3);
   }
 }
 
 template <size_t kChannels, class D, class V, typename T>
-HWY_INLINE void StorePixels(D d, const V* v, T* p) {
+HWY_INLINE void StorePixels(D d, V v0, V v1, V v2, V v3, T* p) {
   if constexpr (kChannels == 3) {
-    hn::StoreInterleaved3(v[0], v[1], v[2], d, p);
+    hn::StoreInterleaved3(v0, v1, v2, d, p);
+    (void)v3;
   } else {
-    hn::StoreInterleaved4(v[0], v[1], v[2], v[3], d, p);
+    hn::StoreInterleaved4(v0, v1, v2, v3, d, p);
   }
 }
 
@@ -51,9 +55,10 @@ HWY_INLINE void ExtractChannel(const T* src, ptrdiff_t srcStep, T* dst,
     ForEachVector(
         d, n,
         [&](size_t x) {
-          V v[kChannels];
-          LoadPixels<kChannels>(d, in + kChannels * x, v);
-          hn::StoreU(v[channel], d, out + x);
+          V v0, v1, v2, v3;
+          LoadPixels<kChannels>(d, in + kChannels * x, v0, v1, v2, v3);
+          hn::StoreU(channel == 0 ? v0 : (channel == 1 ? v1 : (channel == 2 ? v2 : v3)),
+                     d, out + x);
         },
         [&](size_t x) { out[x] = in[kChannels * x + channel]; });
   }
@@ -73,9 +78,12 @@ HWY_INLINE void Deinterleave(const T* src, ptrdiff_t srcStep, T* const* planes,
     ForEachVector(
         d, n,
         [&](size_t x) {
-          V v[kChannels];
-          LoadPixels<kChannels>(d, in + kChannels * x, v);
-          for (size_t k = 0; k < kChannels; ++k) hn::StoreU(v[k], d, out[k] + x);
+          V v0, v1, v2, v3;
+          LoadPixels<kChannels>(d, in + kChannels * x, v0, v1, v2, v3);
+          hn::StoreU(v0, d, out[0] + x);
+          hn::StoreU(v1, d, out[1] + x);
+          hn::StoreU(v2, d, out[2] + x);
+          if constexpr (kChannels == 4) hn::StoreU(v3, d, out[3] + x);
         },
         [&](size_t x) {
           for (size_t k = 0; k < kChannels; ++k) out[k][x] = in[kChannels * x + k];
@@ -97,9 +105,10 @@ HWY_INLINE void Interleave(const T* const* planes, ptrdiff_t planeStep, T* dst,
     ForEachVector(
         d, n,
         [&](size_t x) {
-          V v[kChannels];
-          for (size_t k = 0; k < kChannels; ++k) v[k] = hn::LoadU(d, in[k] + x);
-          StorePixels<kChannels>(d, v, out + kChannels * x);
+          const V v0 = hn::LoadU(d, in[0] + x), v1 = hn::LoadU(d, in[1] + x),
+                  v2 = hn::LoadU(d, in[2] + x);
+          const V v3 = kChannels == 4 ? hn::LoadU(d, in[kChannels - 1] + x) : v2;
+          StorePixels<kChannels>(d, v0, v1, v2, v3, out + kChannels * x);
         },
         [&](size_t x) {
           for (size_t k = 0; k < kChannels; ++k) out[kChannels * x + k] = in[k][x];

@@ -305,30 +305,76 @@ int64_t SumPixels8s(const int8_t* p, size_t n) {
   return static_cast<int64_t>(biased) - 128 * static_cast<int64_t>(n);
 }
 
-// Adds vecTerm(i) (one vector of double terms for the elements at i) into the
-// partial sums of the scalar twin, scalarTerm(i) for the elements after the
-// last whole group of kFloatPartials, and combines the partials.
+// Adds vecTerm(d, i) (kLanes double terms for the elements at i) into the
+// partial sums of the scalar twin, partial[j] holding the elements i with
+// i % kFloatPartials == j: 16 / kLanes vectors, each of kLanes partial
+// sums. Returns how many elements it added (whole groups of 16). The
+// vectors are named rather than an array: scalable vectors cannot be array
+// elements.
+template <size_t kLanes, class VecTerm>
+HWY_INLINE size_t AddPartials(size_t n, const VecTerm& vecTerm,
+                              double* HWY_RESTRICT partial) {
+  constexpr size_t kVectors = scalar::kFloatPartials / kLanes;
+  static_assert(kVectors * kLanes == scalar::kFloatPartials && kVectors <= 8,
+                "partial sums must fill two to sixteen whole vectors of lanes");
+  const hn::CappedTag<double, kLanes> dd;
+  auto a0 = hn::Zero(dd), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0,
+       a6 = a0, a7 = a0;
+  size_t i = 0;
+  for (; i + scalar::kFloatPartials <= n; i += scalar::kFloatPartials) {
+    a0 = hn::Add(a0, vecTerm(dd, i));
+    if constexpr (kVectors > 1) a1 = hn::Add(a1, vecTerm(dd, i + kLanes));
+    if constexpr (kVectors > 2) {
+      a2 = hn::Add(a2, vecTerm(dd, i + 2 * kLanes));
+      a3 = hn::Add(a3, vecTerm(dd, i + 3 * kLanes));
+    }
+    if constexpr (kVectors > 4) {
+      a4 = hn::Add(a4, vecTerm(dd, i + 4 * kLanes));
+      a5 = hn::Add(a5, vecTerm(dd, i + 5 * kLanes));
+      a6 = hn::Add(a6, vecTerm(dd, i + 6 * kLanes));
+      a7 = hn::Add(a7, vecTerm(dd, i + 7 * kLanes));
+    }
+  }
+  hn::StoreU(a0, dd, partial);
+  if constexpr (kVectors > 1) hn::StoreU(a1, dd, partial + kLanes);
+  if constexpr (kVectors > 2) {
+    hn::StoreU(a2, dd, partial + 2 * kLanes);
+    hn::StoreU(a3, dd, partial + 3 * kLanes);
+  }
+  if constexpr (kVectors > 4) {
+    hn::StoreU(a4, dd, partial + 4 * kLanes);
+    hn::StoreU(a5, dd, partial + 5 * kLanes);
+    hn::StoreU(a6, dd, partial + 6 * kLanes);
+    hn::StoreU(a7, dd, partial + 7 * kLanes);
+  }
+  return i;
+}
+
+// The partial sums over all n elements, combined as the scalar twin does.
+// The lanes per vector are a power of two from 2 to 16 fixed by the target
+// (x86) or picked from the vector length at run time (scalable vectors,
+// capped at 16 lanes), so the partial sums are the same at every width.
 template <class VecTerm, class ScalarTerm>
 HWY_INLINE double FloatSum(size_t n, const VecTerm& vecTerm,
                            const ScalarTerm& scalarTerm) {
-  const hn::ScalableTag<double> dd;
-  constexpr size_t kLanes = hn::MaxLanes(hn::ScalableTag<double>());
-  constexpr size_t kVectors = scalar::kFloatPartials / kLanes;
-  static_assert(kVectors * kLanes == scalar::kFloatPartials,
-                "partial sums must fill whole vectors");
-  hn::VFromD<decltype(dd)> acc[kVectors];
-  for (size_t k = 0; k < kVectors; ++k) acc[k] = hn::Zero(dd);
+  double partial[scalar::kFloatPartials] = {};
   size_t i = 0;
-  for (; i + scalar::kFloatPartials <= n; i += scalar::kFloatPartials) {
-    for (size_t k = 0; k < kVectors; ++k) {
-      acc[k] = hn::Add(acc[k], vecTerm(dd, i + k * kLanes));
-    }
+#if HWY_HAVE_SCALABLE
+  const size_t lanes = hn::Lanes(hn::ScalableTag<double>());
+  if (lanes >= 16) {
+    i = AddPartials<16>(n, vecTerm, partial);
+  } else if (lanes >= 8) {
+    i = AddPartials<8>(n, vecTerm, partial);
+  } else if (lanes >= 4) {
+    i = AddPartials<4>(n, vecTerm, partial);
+  } else {
+    i = AddPartials<2>(n, vecTerm, partial);
   }
-  HWY_ALIGN double partial[scalar::kFloatPartials];
-  for (size_t k = 0; k < kVectors; ++k) {
-    hn::Store(acc[k], dd, partial + k * kLanes);
-  }
-  for (size_t j = 0; i + j < n; ++j) partial[j] += scalarTerm(i + j);
+#else
+  constexpr size_t kLanes = hn::MaxLanes(hn::ScalableTag<double>());
+  if constexpr (kLanes >= 2) i = AddPartials<kLanes>(n, vecTerm, partial);
+#endif
+  for (; i < n; ++i) partial[i % scalar::kFloatPartials] += scalarTerm(i);
   return scalar::combinePartials(partial);
 }
 

@@ -36,23 +36,16 @@ using DU = hn::Rebind<uint32_t, DD>;
 using VF = hn::Vec<DF>;
 using VD = hn::Vec<DD>;
 
-struct TermVectors {
-  VD offset;
-  VD num;  // signed numerator of t
-  VD den;  // zero replaced by 1.0
-};
-
-// The same terms as floats, for any float tag.
-template <class DFX>
-struct FloatTerms {
-  hn::Vec<DFX> offset, num, den;
-};
+// Terms of a group of lanes (offset, signed numerator of t, denominator with
+// zero replaced by 1.0) come back through references rather than in a
+// struct: scalable vectors cannot be members or array elements.
 
 // The octant, numerator and denominator of every lane, from the bit
 // patterns. The sign of t is the parity of the three octant bits, the same
 // as the negation column of the octant table.
-template <class DFX>
-HWY_INLINE FloatTerms<DFX> TermsOf(DFX df, hn::Vec<DFX> y, hn::Vec<DFX> x) {
+template <class DFX, class VFX = hn::Vec<DFX>>
+HWY_INLINE void TermsOf(DFX df, VFX y, VFX x, VFX& offsetOut, VFX& numOut,
+                        VFX& denOut) {
   const hn::RebindToUnsigned<DFX> du;
   const hn::RebindToSigned<DFX> di;
   const auto yb = hn::BitCast(du, y), xb = hn::BitCast(du, x);
@@ -71,46 +64,52 @@ HWY_INLINE FloatTerms<DFX> TermsOf(DFX df, hn::Vec<DFX> y, hn::Vec<DFX> x) {
                                    hn::IfThenElse(yMajorF, pick(1), pick(0)));
   const auto negY = hn::IfThenElse(xNeg, hn::IfThenElse(yMajorF, pick(7), pick(6)),
                                    hn::IfThenElse(yMajorF, pick(5), pick(4)));
-  const auto offset = hn::IfThenElse(bothZero, pick(0), hn::IfThenElse(yNeg, negY, posY));
+  offsetOut = hn::IfThenElse(bothZero, pick(0), hn::IfThenElse(yNeg, negY, posY));
 
   const auto tSign = hn::And(hn::Xor(hn::Xor(yb, xb), hn::IfThenElseZero(yMajor, sign)), sign);
   const auto num = hn::Or(hn::IfThenElse(yMajor, ax, ay), tSign);
   auto den = hn::IfThenElse(yMajor, ay, ax);
   den = hn::IfThenElse(hn::Eq(den, hn::Zero(du)), hn::Set(du, arctan::kOneBits), den);
-  return {offset, hn::BitCast(df, num), hn::BitCast(df, den)};
+  numOut = hn::BitCast(df, num);
+  denOut = hn::BitCast(df, den);
+}
+
+// The octant table's offsets and signs of t, repeated to fill the widest
+// vector of the target.
+template <size_t kN>
+struct OctantRows {
+  float offset[kN];
+  uint32_t sign[kN];
+};
+
+template <size_t kN>
+constexpr OctantRows<kN> MakeOctantRows() {
+  OctantRows<kN> rows{};
+  for (size_t i = 0; i < kN; ++i) {
+    rows.offset[i] = arctan::kOffset[i % 8];
+    rows.sign[i] = arctan::kNegate[i % 8] ? arctan::kSign : 0u;
+  }
+  return rows;
 }
 
 // The same terms through the octant table, as the twin computes them, for
 // vectors of at least eight floats: the octant index picks the offset and
 // the sign of t with one table lookup each.
 template <class DFX>
-struct OctantTables {
-  hn::Vec<DFX> offset;
-  hn::Vec<hn::RebindToUnsigned<DFX>> sign;
-};
-
-template <class DFX>
-HWY_INLINE OctantTables<DFX> LoadOctantTables(DFX df) {
+HWY_INLINE void LoadOctantTables(DFX df, hn::Vec<DFX>& offset,
+                                 hn::Vec<hn::RebindToUnsigned<DFX>>& sign) {
   const hn::RebindToUnsigned<DFX> du;
-  // Eight entries, repeated to fill the widest vector.
-  HWY_ALIGN static constexpr float kOffsets[16] = {
-      arctan::kOffset[0], arctan::kOffset[1], arctan::kOffset[2], arctan::kOffset[3],
-      arctan::kOffset[4], arctan::kOffset[5], arctan::kOffset[6], arctan::kOffset[7],
-      arctan::kOffset[0], arctan::kOffset[1], arctan::kOffset[2], arctan::kOffset[3],
-      arctan::kOffset[4], arctan::kOffset[5], arctan::kOffset[6], arctan::kOffset[7]};
-  HWY_ALIGN static constexpr uint32_t kSigns[16] = {
-      0, arctan::kSign, arctan::kSign, 0, arctan::kSign, 0, 0, arctan::kSign,
-      0, arctan::kSign, arctan::kSign, 0, arctan::kSign, 0, 0, arctan::kSign};
-  static_assert(!arctan::kNegate[0] && arctan::kNegate[1] && arctan::kNegate[2] &&
-                    !arctan::kNegate[3] && arctan::kNegate[4] && !arctan::kNegate[5] &&
-                    !arctan::kNegate[6] && arctan::kNegate[7],
-                "kSigns follows the negation column of the octant table");
-  return {hn::Load(df, kOffsets), hn::Load(du, kSigns)};
+  constexpr size_t kN = HWY_MAX_BYTES / sizeof(hn::TFromD<DFX>);
+  static_assert(kN >= 8, "the table has eight entries");
+  HWY_ALIGN static constexpr OctantRows<kN> kRows = MakeOctantRows<kN>();
+  offset = hn::Load(df, kRows.offset);
+  sign = hn::Load(du, kRows.sign);
 }
 
-template <class DFX>
-HWY_INLINE FloatTerms<DFX> TermsByTable(DFX df, const OctantTables<DFX>& tables,
-                                        hn::Vec<DFX> y, hn::Vec<DFX> x) {
+template <class DFX, class VFX = hn::Vec<DFX>,
+          class VUX = hn::Vec<hn::RebindToUnsigned<DFX>>>
+HWY_INLINE void TermsByTable(DFX df, VFX offsetTable, VUX signTable, VFX y, VFX x,
+                             VFX& offsetOut, VFX& numOut, VFX& denOut) {
   const hn::RebindToUnsigned<DFX> du;
   const hn::RebindToSigned<DFX> di;
   const auto yb = hn::BitCast(du, y), xb = hn::BitCast(du, x);
@@ -124,38 +123,33 @@ HWY_INLINE FloatTerms<DFX> TermsByTable(DFX df, const OctantTables<DFX>& tables,
                                        hn::And(hn::ShiftRight<30>(xb), hn::Set(du, 2))));
   octant = hn::Sub(octant, hn::VecFromMask(di, yMajor));  // a true mask is -1
   octant = hn::IfThenZeroElse(hn::RebindMask(di, bothZero), octant);
-  const auto offset = hn::TableLookupLanes(tables.offset, hn::IndicesFromVec(df, octant));
-  const auto tSign = hn::TableLookupLanes(tables.sign, hn::IndicesFromVec(du, octant));
+  offsetOut = hn::TableLookupLanes(offsetTable, hn::IndicesFromVec(df, octant));
+  const auto tSign = hn::TableLookupLanes(signTable, hn::IndicesFromVec(du, octant));
   const auto yMajorU = hn::RebindMask(du, yMajor);
   const auto num = hn::Or(hn::IfThenElse(yMajorU, ax, ay), tSign);
   // The larger magnitude is zero only when both are.
   const auto den = hn::IfThenElse(bothZero, hn::Set(du, arctan::kOneBits),
                                   hn::IfThenElse(yMajorU, ay, ax));
-  return {offset, hn::BitCast(df, num), hn::BitCast(df, den)};
+  numOut = hn::BitCast(df, num);
+  denOut = hn::BitCast(df, den);
 }
 
-HWY_INLINE TermVectors Terms(VF y, VF x) {
+HWY_INLINE void Terms(VF y, VF x, VD& offset, VD& num, VD& den) {
   const DD dd;
-  const FloatTerms<DF> f = TermsOf(DF(), y, x);
-  return {hn::PromoteTo(dd, f.offset), hn::PromoteTo(dd, f.num), hn::PromoteTo(dd, f.den)};
+  VF offsetF, numF, denF;
+  TermsOf(DF(), y, x, offsetF, numF, denF);
+  offset = hn::PromoteTo(dd, offsetF);
+  num = hn::PromoteTo(dd, numF);
+  den = hn::PromoteTo(dd, denF);
 }
 
-template <class DDX>
-struct TermVectorsOf {
-  hn::Vec<DDX> offset, num, den;
-};
-
-template <class DDX>
-HWY_INLINE hn::Vec<hn::Rebind<float, DDX>> AngleOf(DDX dd, const TermVectorsOf<DDX>& e,
-                                                   hn::Vec<DDX> recip) {
+template <class DDX, class VDX = hn::Vec<DDX>>
+HWY_INLINE hn::Vec<hn::Rebind<float, DDX>> AngleOf(DDX dd, VDX offset, VDX num,
+                                                   VDX recip) {
   const hn::Rebind<float, DDX> df;
-  const auto t = hn::Mul(e.num, recip);
+  const auto t = hn::Mul(num, recip);
   const auto poly = hn::Add(hn::Set(dd, arctan::kA), hn::Mul(hn::Set(dd, arctan::kB), hn::Abs(t)));
-  return hn::DemoteTo(df, hn::Add(e.offset, hn::Mul(t, poly)));
-}
-
-HWY_INLINE VF Angle(const TermVectors& e, VD recip) {
-  return AngleOf(DD(), TermVectorsOf<DD>{e.offset, e.num, e.den}, recip);
+  return hn::DemoteTo(df, hn::Add(offset, hn::Mul(t, poly)));
 }
 
 // Targets with at least four double lanes keep the elements in order: a
@@ -165,7 +159,8 @@ HWY_INLINE VF Angle(const TermVectors& e, VD recip) {
 // its group's product in every lane), divided once and spread back, so one
 // division still serves four groups per double lane. Each reciprocal is the
 // same product of the same doubles as in the twin (multiplication commutes
-// exactly), so the results are bit for bit the same.
+// exactly), so the results are bit for bit the same. Scalable vectors may
+// have fewer than four double lanes at run time; then nothing is done here.
 #if HWY_TARGET != HWY_SCALAR
 template <class DDX>
 HWY_INLINE size_t ArctanInOrder(DDX dd, const float* y, const float* x, float* dst,
@@ -174,75 +169,84 @@ HWY_INLINE size_t ArctanInOrder(DDX dd, const float* y, const float* x, float* d
   const hn::Half<decltype(dff)> dfh;      // as many floats as doubles
   const hn::RebindToSigned<DDX> di;
   using VDX = hn::Vec<DDX>;
+  using VFH = hn::Vec<decltype(dfh)>;
   const size_t lanes = hn::Lanes(dd);
   const size_t step = 4 * lanes;
-  if (len < step) return 0;
+  if (lanes < 4 || len < step) return 0;
   const VDX one = hn::Set(dd, 1.0);
   const VDX inf = hn::Set(dd, std::numeric_limits<double>::infinity());
   constexpr float kFloatInf = std::numeric_limits<float>::infinity();
-  const OctantTables<hn::Repartition<float, DDX>> tables = LoadOctantTables(dff);
+  hn::Vec<decltype(dff)> offsetTable;
+  hn::Vec<hn::RebindToUnsigned<decltype(dff)>> signTable;
+  LoadOctantTables(dff, offsetTable, signTable);
   const auto iota = hn::Iota(di, 0);
   const auto lane4 = hn::And(iota, hn::Set(di, 3));
   const auto groupBase = hn::AndNot(hn::Set(di, 3), iota);
   // Lanes 0 1 2 3 -> 2 3 0 1 in every group.
   const auto swapPairs = hn::IndicesFromVec(dd, hn::Xor(iota, hn::Set(di, 2)));
-  decltype(swapPairs) spread[4] = {
-      hn::IndicesFromVec(dd, groupBase),
-      hn::IndicesFromVec(dd, hn::Add(groupBase, hn::Set(di, 1))),
-      hn::IndicesFromVec(dd, hn::Add(groupBase, hn::Set(di, 2))),
-      hn::IndicesFromVec(dd, hn::Add(groupBase, hn::Set(di, 3)))};
+  const auto spread0 = hn::IndicesFromVec(dd, groupBase);
+  const auto spread1 = hn::IndicesFromVec(dd, hn::Add(groupBase, hn::Set(di, 1)));
+  const auto spread2 = hn::IndicesFromVec(dd, hn::Add(groupBase, hn::Set(di, 2)));
+  const auto spread3 = hn::IndicesFromVec(dd, hn::Add(groupBase, hn::Set(di, 3)));
   const auto from1 = hn::RebindMask(dd, hn::Eq(lane4, hn::Set(di, 1)));
   const auto from2 = hn::RebindMask(dd, hn::Eq(lane4, hn::Set(di, 2)));
   const auto from3 = hn::RebindMask(dd, hn::Eq(lane4, hn::Set(di, 3)));
   size_t i = 0;
   for (; i + step <= len; i += step) {
-    VDX off[4], num[4], den[4];
+    // Vector k holds the elements at i + k * lanes.
+    VDX off0, off1, off2, off3, num0, num1, num2, num3, den0, den1, den2, den3;
     bool allFinite = true;
-    for (int h = 0; h < 2; ++h) {
-      const size_t at = i + 2 * static_cast<size_t>(h) * lanes;
-      const FloatTerms<hn::Repartition<float, DDX>> f =
-          TermsByTable(dff, tables, hn::LoadU(dff, y + at), hn::LoadU(dff, x + at));
-      allFinite = allFinite && hn::AllTrue(dff, hn::Lt(f.den, hn::Set(dff, kFloatInf)));
-      off[2 * h] = hn::PromoteTo(dd, hn::LowerHalf(dfh, f.offset));
-      off[2 * h + 1] = hn::PromoteTo(dd, hn::UpperHalf(dfh, f.offset));
-      num[2 * h] = hn::PromoteTo(dd, hn::LowerHalf(dfh, f.num));
-      num[2 * h + 1] = hn::PromoteTo(dd, hn::UpperHalf(dfh, f.num));
-      den[2 * h] = hn::PromoteTo(dd, hn::LowerHalf(dfh, f.den));
-      den[2 * h + 1] = hn::PromoteTo(dd, hn::UpperHalf(dfh, f.den));
-    }
+    const auto load = [&](size_t at, VDX& offLo, VDX& offHi, VDX& numLo, VDX& numHi,
+                          VDX& denLo, VDX& denHi) {
+      hn::Vec<decltype(dff)> offset, num, den;
+      TermsByTable(dff, offsetTable, signTable, hn::LoadU(dff, y + at),
+                   hn::LoadU(dff, x + at), offset, num, den);
+      allFinite = allFinite && hn::AllTrue(dff, hn::Lt(den, hn::Set(dff, kFloatInf)));
+      offLo = hn::PromoteTo(dd, hn::LowerHalf(dfh, offset));
+      offHi = hn::PromoteTo(dd, hn::UpperHalf(dfh, offset));
+      numLo = hn::PromoteTo(dd, hn::LowerHalf(dfh, num));
+      numHi = hn::PromoteTo(dd, hn::UpperHalf(dfh, num));
+      denLo = hn::PromoteTo(dd, hn::LowerHalf(dfh, den));
+      denHi = hn::PromoteTo(dd, hn::UpperHalf(dfh, den));
+    };
+    load(i, off0, off1, num0, num1, den0, den1);
+    load(i + 2 * lanes, off2, off3, num2, num3, den2, den3);
     // An infinite or NaN denominator takes 1.0 in the products and its own
     // exact reciprocal; with none in the step (the usual case) neither
     // substitution is needed.
-    hn::Mask<DDX> finite[4];
-    VDX other[4], pairs[4], all[4];
-    for (int k = 0; k < 4; ++k) {
-      VDX d = den[k];
-      if (!allFinite) {
-        finite[k] = hn::Lt(den[k], inf);  // false for infinity and NaN
-        d = hn::IfThenElse(finite[k], den[k], one);
-      }
-      other[k] = hn::Shuffle01(d);                                   // d1 d0 d3 d2
-      const VDX p = hn::Mul(d, other[k]);                            // p01 p01 p23 p23
-      pairs[k] = hn::TableLookupLanes(p, swapPairs);                 // p23 p23 p01 p01
-      all[k] = hn::Mul(p, pairs[k]);
-    }
-    VDX gathered = hn::IfThenElse(from1, all[1], all[0]);
-    gathered = hn::IfThenElse(from2, all[2], gathered);
-    gathered = hn::IfThenElse(from3, all[3], gathered);
+    const auto finite = [&](VDX den) { return hn::Lt(den, inf); };  // false for inf, NaN
+    // The product of the group's four denominators in every lane, and the
+    // two factors that leave out one denominator each.
+    const auto products = [&](VDX den, VDX& other, VDX& pairs) {
+      VDX d = den;
+      if (!allFinite) d = hn::IfThenElse(finite(den), den, one);
+      other = hn::Shuffle01(d);                          // d1 d0 d3 d2
+      const VDX p = hn::Mul(d, other);                   // p01 p01 p23 p23
+      pairs = hn::TableLookupLanes(p, swapPairs);        // p23 p23 p01 p01
+      return hn::Mul(p, pairs);
+    };
+    VDX other0, other1, other2, other3, pairs0, pairs1, pairs2, pairs3;
+    const VDX all0 = products(den0, other0, pairs0);
+    const VDX all1 = products(den1, other1, pairs1);
+    const VDX all2 = products(den2, other2, pairs2);
+    const VDX all3 = products(den3, other3, pairs3);
+    VDX gathered = hn::IfThenElse(from1, all1, all0);
+    gathered = hn::IfThenElse(from2, all2, gathered);
+    gathered = hn::IfThenElse(from3, all3, gathered);
     const VDX inv = hn::Div(one, gathered);
-    hn::Vec<decltype(dfh)> out[4];
-    for (int k = 0; k < 4; ++k) {
-      const VDX r = hn::Mul(hn::TableLookupLanes(inv, spread[k]), hn::Mul(other[k], pairs[k]));
-      const TermVectorsOf<DDX> e{off[k], num[k], den[k]};
-      if (allFinite) {
-        out[k] = AngleOf(dd, e, r);
-      } else {
-        const VDX nonFinite = hn::IfThenZeroElse(hn::Eq(den[k], inf), den[k]);
-        out[k] = AngleOf(dd, e, hn::IfThenElse(finite[k], r, nonFinite));
-      }
-    }
-    hn::StoreU(hn::Combine(dff, out[1], out[0]), dff, dst + i);
-    hn::StoreU(hn::Combine(dff, out[3], out[2]), dff, dst + i + 2 * lanes);
+    const auto angle = [&](VDX off, VDX num, VDX den, VDX other, VDX pairs,
+                           decltype(spread0) spread) -> VFH {
+      const VDX r = hn::Mul(hn::TableLookupLanes(inv, spread), hn::Mul(other, pairs));
+      if (allFinite) return AngleOf(dd, off, num, r);
+      const VDX nonFinite = hn::IfThenZeroElse(hn::Eq(den, inf), den);
+      return AngleOf(dd, off, num, hn::IfThenElse(finite(den), r, nonFinite));
+    };
+    const VFH out0 = angle(off0, num0, den0, other0, pairs0, spread0);
+    const VFH out1 = angle(off1, num1, den1, other1, pairs1, spread1);
+    const VFH out2 = angle(off2, num2, den2, other2, pairs2, spread2);
+    const VFH out3 = angle(off3, num3, den3, other3, pairs3, spread3);
+    hn::StoreU(hn::Combine(dff, out1, out0), dff, dst + i);
+    hn::StoreU(hn::Combine(dff, out3, out2), dff, dst + i + 2 * lanes);
   }
   return i;
 }
@@ -273,28 +277,30 @@ void FastArctan(const float* y, const float* x, float* dst, size_t len) {
   i = MaybeInOrder(dd, y, x, dst, len);
   if (len - i >= 4 * lanes) {
     for (; i <= len - 4 * lanes; i += 4 * lanes) {
+      // Vector k holds element k of each group.
       VF y0, y1, y2, y3, x0, x1, x2, x3;
       hn::LoadInterleaved4(df, y + i, y0, y1, y2, y3);
       hn::LoadInterleaved4(df, x + i, x0, x1, x2, x3);
-      const TermVectors e[4] = {Terms(y0, x0), Terms(y1, x1), Terms(y2, x2),
-                                Terms(y3, x3)};
-      hn::Mask<DD> finite[4];
-      VD d[4];
-      for (int k = 0; k < 4; ++k) {
-        finite[k] = hn::Lt(e[k].den, inf);  // false for infinity and NaN
-        d[k] = hn::IfThenElse(finite[k], e[k].den, one);
-      }
-      const VD p01 = hn::Mul(d[0], d[1]);
-      const VD p23 = hn::Mul(d[2], d[3]);
+      VD off0, off1, off2, off3, num0, num1, num2, num3, den0, den1, den2, den3;
+      Terms(y0, x0, off0, num0, den0);
+      Terms(y1, x1, off1, num1, den1);
+      Terms(y2, x2, off2, num2, den2);
+      Terms(y3, x3, off3, num3, den3);
+      const auto finite = [&](VD den) { return hn::Lt(den, inf); };  // false for inf, NaN
+      const auto usable = [&](VD den) { return hn::IfThenElse(finite(den), den, one); };
+      const VD d0 = usable(den0), d1 = usable(den1), d2 = usable(den2), d3 = usable(den3);
+      const VD p01 = hn::Mul(d0, d1);
+      const VD p23 = hn::Mul(d2, d3);
       const VD inv = hn::Div(one, hn::Mul(p01, p23));
-      const VD r[4] = {hn::Mul(inv, hn::Mul(d[1], p23)), hn::Mul(inv, hn::Mul(d[0], p23)),
-                       hn::Mul(inv, hn::Mul(p01, d[3])), hn::Mul(inv, hn::Mul(p01, d[2]))};
-      VF out[4];
-      for (int k = 0; k < 4; ++k) {
-        const VD nonFinite = hn::IfThenZeroElse(hn::Eq(e[k].den, inf), e[k].den);
-        out[k] = Angle(e[k], hn::IfThenElse(finite[k], r[k], nonFinite));
-      }
-      hn::StoreInterleaved4(out[0], out[1], out[2], out[3], df, dst + i);
+      const auto angle = [&](VD off, VD num, VD den, VD r) {
+        const VD nonFinite = hn::IfThenZeroElse(hn::Eq(den, inf), den);
+        return AngleOf(dd, off, num, hn::IfThenElse(finite(den), r, nonFinite));
+      };
+      hn::StoreInterleaved4(angle(off0, num0, den0, hn::Mul(inv, hn::Mul(d1, p23))),
+                            angle(off1, num1, den1, hn::Mul(inv, hn::Mul(d0, p23))),
+                            angle(off2, num2, den2, hn::Mul(inv, hn::Mul(p01, d3))),
+                            angle(off3, num3, den3, hn::Mul(inv, hn::Mul(p01, d2))),
+                            df, dst + i);
     }
   }
   for (; i + 4 <= len; i += 4) arctan::group(y + i, x + i, dst + i);

@@ -117,23 +117,25 @@ void DownRow8(const uint8_t* src, ptrdiff_t width, uint16_t* sums,
     scalar::pyrDownRow(src, width, C, 0, width / 2, sums, k);
     (void)SumPairs;
 #else
-    // Three channel planes of pixel pairs, as for one channel above.
+    // Three channel planes of pixel pairs, as for one channel above (one
+    // variable per plane: scalable vectors cannot be array elements).
     const hn::Repartition<uint8_t, D16> d8;
     const auto biasBytes = hn::Set(d8, bias);
-    const auto pairs = [&](size_t pixel, V16(&planes)[3]) {
+    const auto pairs = [&](size_t pixel, V16& p0, V16& p1, V16& p2) {
       hn::Vec<decltype(d8)> c0, c1, c2;
       hn::LoadInterleaved3(d8, src + 3 * pixel, c0, c1, c2);
-      planes[0] = hn::BitCast(d, hn::Xor(c0, biasBytes));
-      planes[1] = hn::BitCast(d, hn::Xor(c1, biasBytes));
-      planes[2] = hn::BitCast(d, hn::Xor(c2, biasBytes));
+      p0 = hn::BitCast(d, hn::Xor(c0, biasBytes));
+      p1 = hn::BitCast(d, hn::Xor(c1, biasBytes));
+      p2 = hn::BitCast(d, hn::Xor(c2, biasBytes));
     };
     DownRowEdges(d, src, width, C, sums, k, [&](size_t x) {
-      V16 before[3], at[3], after[3], h[3];
-      pairs(2 * x - 2, before);
-      pairs(2 * x, at);
-      pairs(2 * x + 2, after);
-      for (int c = 0; c < 3; ++c) h[c] = SumPairs(before[c], at[c], after[c]);
-      hn::StoreInterleaved3(h[0], h[1], h[2], d, sums + 3 * x);
+      V16 before0, before1, before2, at0, at1, at2, after0, after1, after2;
+      pairs(2 * x - 2, before0, before1, before2);
+      pairs(2 * x, at0, at1, at2);
+      pairs(2 * x + 2, after0, after1, after2);
+      hn::StoreInterleaved3(SumPairs(before0, at0, after0),
+                            SumPairs(before1, at1, after1),
+                            SumPairs(before2, at2, after2), d, sums + 3 * x);
     });
 #endif
   }
@@ -158,27 +160,31 @@ void DownRow32f(const float* src, ptrdiff_t width, float* sums) {
     scalar::pyrDownRow(src, width, C, 0, width / 2, sums, k);
 #else
     const size_t lanes = hn::Lanes(d);
-    // Even and odd pixels of each channel from pixel `pixel` on.
-    const auto evenOdd = [&](size_t pixel, VF(&even)[3], VF(&odd)[3]) {
-      VF lo[3], hi[3];
-      hn::LoadInterleaved3(d, src + 3 * pixel, lo[0], lo[1], lo[2]);
-      hn::LoadInterleaved3(d, src + 3 * (pixel + lanes), hi[0], hi[1], hi[2]);
-      for (int c = 0; c < 3; ++c) {
-        even[c] = hn::ConcatEven(d, hi[c], lo[c]);
-        odd[c] = hn::ConcatOdd(d, hi[c], lo[c]);
-      }
+    // Even and odd pixels of each channel from pixel `pixel` on (one
+    // variable per channel: scalable vectors cannot be array elements).
+    const auto evenOdd = [&](size_t pixel, VF& even0, VF& odd0, VF& even1,
+                             VF& odd1, VF& even2, VF& odd2) {
+      VF lo0, lo1, lo2, hi0, hi1, hi2;
+      hn::LoadInterleaved3(d, src + 3 * pixel, lo0, lo1, lo2);
+      hn::LoadInterleaved3(d, src + 3 * (pixel + lanes), hi0, hi1, hi2);
+      even0 = hn::ConcatEven(d, hi0, lo0);
+      odd0 = hn::ConcatOdd(d, hi0, lo0);
+      even1 = hn::ConcatEven(d, hi1, lo1);
+      odd1 = hn::ConcatOdd(d, hi1, lo1);
+      even2 = hn::ConcatEven(d, hi2, lo2);
+      odd2 = hn::ConcatOdd(d, hi2, lo2);
     };
     DownRowEdges(d, src, width, C, sums, k, [&](size_t x) {
-      VF evenBefore[3], oddBefore[3], evenAt[3], oddAt[3], evenAfter[3],
-          oddAfter[3], h[3];
-      evenOdd(2 * x - 2, evenBefore, oddBefore);
-      evenOdd(2 * x, evenAt, oddAt);
-      evenOdd(2 * x + 2, evenAfter, oddAfter);
-      for (int c = 0; c < 3; ++c) {
-        h[c] = Down5(evenBefore[c], oddBefore[c], evenAt[c], oddAt[c],
-                     evenAfter[c]);
-      }
-      hn::StoreInterleaved3(h[0], h[1], h[2], d, sums + 3 * x);
+      VF eBefore0, oBefore0, eBefore1, oBefore1, eBefore2, oBefore2;
+      VF eAt0, oAt0, eAt1, oAt1, eAt2, oAt2;
+      VF eAfter0, oAfter0, eAfter1, oAfter1, eAfter2, oAfter2;
+      evenOdd(2 * x - 2, eBefore0, oBefore0, eBefore1, oBefore1, eBefore2, oBefore2);
+      evenOdd(2 * x, eAt0, oAt0, eAt1, oAt1, eAt2, oAt2);
+      evenOdd(2 * x + 2, eAfter0, oAfter0, eAfter1, oAfter1, eAfter2, oAfter2);
+      hn::StoreInterleaved3(Down5(eBefore0, oBefore0, eAt0, oAt0, eAfter0),
+                            Down5(eBefore1, oBefore1, eAt1, oAt1, eAfter1),
+                            Down5(eBefore2, oBefore2, eAt2, oAt2, eAfter2), d,
+                            sums + 3 * x);
     });
 #endif
   }
@@ -189,29 +195,32 @@ void DownRow32f(const float* src, ptrdiff_t width, float* sums) {
 // from pixels x - 1, x and x + 1. Pixel 0 and the last pixel have reflected
 // neighbours; a vector of pixels x .. x + N - 1 reads x - 1 .. x + N.
 
-// N pixels of C channels from p on, one work vector per channel.
+// N pixels of C channels from p on, one work vector per channel (p1 and p2
+// are left alone for one channel; scalable vectors cannot be array elements).
 template <int C>
-HWY_INLINE void LoadPlanes(D16 d, const uint8_t* p, uint8_t bias,
-                           V16 (&planes)[C]) {
+HWY_INLINE void LoadPlanes(D16 d, const uint8_t* p, uint8_t bias, V16& p0,
+                           V16& p1, V16& p2) {
   const hn::Rebind<uint8_t, D16> d8;
   const auto b = hn::Set(d8, bias);
   if constexpr (C == 1) {
-    planes[0] = hn::PromoteTo(d, hn::Xor(hn::LoadU(d8, p), b));
+    p0 = hn::PromoteTo(d, hn::Xor(hn::LoadU(d8, p), b));
+    (void)p1, (void)p2;
   } else {
     hn::Vec<decltype(d8)> c0, c1, c2;
     hn::LoadInterleaved3(d8, p, c0, c1, c2);
-    planes[0] = hn::PromoteTo(d, hn::Xor(c0, b));
-    planes[1] = hn::PromoteTo(d, hn::Xor(c1, b));
-    planes[2] = hn::PromoteTo(d, hn::Xor(c2, b));
+    p0 = hn::PromoteTo(d, hn::Xor(c0, b));
+    p1 = hn::PromoteTo(d, hn::Xor(c1, b));
+    p2 = hn::PromoteTo(d, hn::Xor(c2, b));
   }
 }
 template <int C>
-HWY_INLINE void LoadPlanes(DF d, const float* p, uint8_t /*bias*/,
-                           VF (&planes)[C]) {
+HWY_INLINE void LoadPlanes(DF d, const float* p, uint8_t /*bias*/, VF& p0,
+                           VF& p1, VF& p2) {
   if constexpr (C == 1) {
-    planes[0] = hn::LoadU(d, p);
+    p0 = hn::LoadU(d, p);
+    (void)p1, (void)p2;
   } else {
-    hn::LoadInterleaved3(d, p, planes[0], planes[1], planes[2]);
+    hn::LoadInterleaved3(d, p, p0, p1, p2);
   }
 }
 
@@ -229,22 +238,23 @@ void UpRow(const typename K::Src* src, ptrdiff_t width,
   one(0);
   if (width < 2) return;
   ForEachVectorOverlapped(d, 1, static_cast<size_t>(width - 1), [&](size_t x) {
-    V left[C], mid[C], right[C];
-    LoadPlanes<C>(d, src + C * (x - 1), bias, left);
-    LoadPlanes<C>(d, src + C * x, bias, mid);
-    LoadPlanes<C>(d, src + C * (x + 1), bias, right);
+    V left0, left1, left2, mid0, mid1, mid2, right0, right1, right2;
+    LoadPlanes<C>(d, src + C * (x - 1), bias, left0, left1, left2);
+    LoadPlanes<C>(d, src + C * x, bias, mid0, mid1, mid2);
+    LoadPlanes<C>(d, src + C * (x + 1), bias, right0, right1, right2);
     if constexpr (C == 1) {
-      hn::StoreInterleaved2(UpEven(left[0], mid[0], right[0]),
-                            UpOdd(mid[0], right[0]), d, sums + 2 * x);
+      hn::StoreInterleaved2(UpEven(left0, mid0, right0), UpOdd(mid0, right0), d,
+                            sums + 2 * x);
     } else {
       // Outputs of one channel in pixel order, then the channels
       // interleaved: 2N output pixels in two stores.
       HWY_ALIGN Work zipped[6 * HWY_LANES(Work)];
-      for (int c = 0; c < 3; ++c) {
-        hn::StoreInterleaved2(UpEven(left[c], mid[c], right[c]),
-                              UpOdd(mid[c], right[c]), d,
-                              zipped + 2 * lanes * c);
-      }
+      hn::StoreInterleaved2(UpEven(left0, mid0, right0), UpOdd(mid0, right0), d,
+                            zipped);
+      hn::StoreInterleaved2(UpEven(left1, mid1, right1), UpOdd(mid1, right1), d,
+                            zipped + 2 * lanes);
+      hn::StoreInterleaved2(UpEven(left2, mid2, right2), UpOdd(mid2, right2), d,
+                            zipped + 4 * lanes);
       for (size_t half = 0; half < 2; ++half) {
         const Work* z = zipped + lanes * half;
         hn::StoreInterleaved3(hn::LoadU(d, z), hn::LoadU(d, z + 2 * lanes),

@@ -104,15 +104,19 @@ HWY_INLINE double MaxLanesF64(D d, hn::Vec<D> v) {
   return m;
 }
 
-// Vector accumulators of 8-bit data between two flushes.
+// Vector accumulators of 8-bit data between two flushes. The caller keeps
+// them in a State of local variables and passes it to the folds and
+// flushes: scalable vectors cannot be members of a class.
 template <unsigned kFlags, typename T>
-class Accumulator8 {
- public:
+struct Accumulator8 {
   using D8 = hn::ScalableTag<uint8_t>;
   using D16 = hn::Repartition<int16_t, D8>;
   using D32 = hn::Repartition<int32_t, D8>;
   using D64 = hn::Repartition<uint64_t, D8>;
   using V8 = hn::Vec<D8>;
+  using V16 = hn::Vec<D16>;
+  using V32 = hn::Vec<D32>;
+  using V64 = hn::Vec<D64>;
 
   static constexpr bool kSigned = std::is_signed<T>::value;
   // The signed sum of 8s data needs the count to remove the bias.
@@ -120,15 +124,24 @@ class Accumulator8 {
       (kFlags & kReduceCount) != 0 || (kSigned && (kFlags & kReduceSum) != 0);
   static constexpr bool kRef = (kFlags & kReduceRef) != 0;
 
-  Accumulator8() { clear(); }
+  // Zeroes the accumulators.
+  HWY_INLINE static void Clear(V64& sum, V64& sumAbs, V64& refSumAbs, V64& count,
+                               V32& sumSq, V32& refSumSq, V8& maxAbs, V8& refMaxAbs) {
+    sum = sumAbs = refSumAbs = count = hn::Zero(D64());
+    sumSq = refSumSq = hn::Zero(D32());
+    maxAbs = refMaxAbs = hn::Zero(D8());
+  }
 
   // Folds one vector of pixels; `sel` is 0xFF for selected pixels, 0x00
   // elsewhere (all 0xFF without a mask).
-  HWY_INLINE void fold(V8 a, V8 b, V8 sel) {
-    const V8 bias = hn::Set(d8_, uint8_t{0x80});
+  HWY_INLINE static void Fold(V8 a, V8 b, V8 sel, V64& sum, V64& sumAbs,
+                              V64& refSumAbs, V64& count, V32& sumSq,
+                              V32& refSumSq, V8& maxAbs, V8& refMaxAbs) {
+    const D8 d8;
+    const V8 bias = hn::Set(d8, uint8_t{0x80});
     if constexpr ((kFlags & kReduceSum) != 0) {
       const V8 v = kSigned ? hn::Xor(a, bias) : a;
-      sum_ = hn::Add(sum_, hn::SumsOf8(selected(v, sel)));
+      sum = hn::Add(sum, hn::SumsOf8(Selected(v, sel)));
     }
     if constexpr ((kFlags & (kReduceSumAbs | kReduceSumSq | kReduceMaxAbs)) != 0) {
       V8 mag;
@@ -136,109 +149,92 @@ class Accumulator8 {
         mag = kSigned ? AbsDiffUnsigned(hn::Xor(a, bias), hn::Xor(b, bias))
                       : AbsDiffUnsigned(a, b);
       } else {
-        mag = magnitude(a);
+        mag = Magnitude(a);
       }
-      foldMagnitude(selected(mag, sel), sumAbs_, sumSq_, maxAbs_);
+      FoldMagnitude(Selected(mag, sel), sumAbs, sumSq, maxAbs);
       if constexpr (kRef) {
-        foldMagnitude(selected(magnitude(b), sel), refSumAbs_, refSumSq_,
-                      refMaxAbs_);
+        FoldMagnitude(Selected(Magnitude(b), sel), refSumAbs, refSumSq, refMaxAbs);
       }
     }
     if constexpr (kCount) {
-      count_ = hn::Add(count_, hn::SumsOf8(hn::And(sel, hn::Set(d8_, 1))));
+      count = hn::Add(count, hn::SumsOf8(hn::And(sel, hn::Set(d8, 1))));
     }
   }
 
-  // Adds the lanes into the totals and starts again from zero.
-  HWY_INLINE void flush(IntTotals& t) {
-    uint64_t count = 0;
-    if constexpr (kCount) count = SumLanesU64(d64_, count_);
+  // Adds the lanes into the totals; the caller clears them after.
+  HWY_INLINE static void Flush(IntTotals& t, V64 sum, V64 sumAbs, V64 refSumAbs,
+                               V64 count, V32 sumSq, V32 refSumSq, V8 maxAbs,
+                               V8 refMaxAbs) {
+    const D64 d64;
+    uint64_t n = 0;
+    if constexpr (kCount) n = SumLanesU64(d64, count);
     if constexpr ((kFlags & kReduceSum) != 0) {
-      const uint64_t sum = SumLanesU64(d64_, sum_);
+      const uint64_t total = SumLanesU64(d64, sum);
       if (kSigned) {
-        // count <= kReduceSpan, so both terms fit int64.
-        t.sum.addSigned(static_cast<int64_t>(sum) -
-                        128 * static_cast<int64_t>(count));
+        // n <= kReduceSpan, so both terms fit int64.
+        t.sum.addSigned(static_cast<int64_t>(total) - 128 * static_cast<int64_t>(n));
       } else {
-        t.sum.add(sum);
+        t.sum.add(total);
       }
     }
-    flushMagnitude(sumAbs_, sumSq_, maxAbs_, t.sumAbs, t.sumSq, t.maxAbs);
+    FlushMagnitude(sumAbs, sumSq, maxAbs, t.sumAbs, t.sumSq, t.maxAbs);
     if constexpr (kRef) {
-      flushMagnitude(refSumAbs_, refSumSq_, refMaxAbs_, t.refSumAbs,
-                     t.refSumSq, t.refMaxAbs);
+      FlushMagnitude(refSumAbs, refSumSq, refMaxAbs, t.refSumAbs, t.refSumSq,
+                     t.refMaxAbs);
     }
-    if constexpr ((kFlags & kReduceCount) != 0) t.count += count;
-    clear();
+    if constexpr ((kFlags & kReduceCount) != 0) t.count += n;
   }
 
  private:
-  using V16 = hn::Vec<D16>;
-  using V32 = hn::Vec<D32>;
-  using V64 = hn::Vec<D64>;
-
-  HWY_INLINE V8 selected(V8 v, V8 sel) const {
+  HWY_INLINE static V8 Selected(V8 v, V8 sel) {
     return (kFlags & kReduceMasked) != 0 ? hn::And(v, sel) : v;
   }
 
   // |v| in unsigned bytes: 8u as it is, 8s with |-128| = 128.
-  HWY_INLINE V8 magnitude(V8 v) const {
+  HWY_INLINE static V8 Magnitude(V8 v) {
     if constexpr (kSigned) {
       const hn::Repartition<int8_t, D8> di;
-      return hn::BitCast(d8_, hn::Abs(hn::BitCast(di, v)));
+      return hn::BitCast(D8(), hn::Abs(hn::BitCast(di, v)));
     } else {
       return v;
     }
   }
 
-  HWY_INLINE void foldMagnitude(V8 mag, V64& sumAbs, V32& sumSq,
-                                V8& maxAbs) const {
+  HWY_INLINE static void FoldMagnitude(V8 mag, V64& sumAbs, V32& sumSq, V8& maxAbs) {
     if constexpr ((kFlags & kReduceSumAbs) != 0) {
       sumAbs = hn::Add(sumAbs, hn::SumsOf8(mag));
     }
     if constexpr ((kFlags & kReduceSumSq) != 0) {
       // Even and odd bytes as 16-bit lanes 0..255; pairs of squares add into
       // 32-bit lanes (at most 4 x 255^2 per lane per vector).
-      const V16 wide = hn::BitCast(d16_, mag);
-      const V16 even = hn::And(wide, hn::Set(d16_, int16_t{0xFF}));
+      const D16 d16;
+      const D32 d32;
+      const V16 wide = hn::BitCast(d16, mag);
+      const V16 even = hn::And(wide, hn::Set(d16, int16_t{0xFF}));
       const V16 odd = hn::BitCast(
-          d16_, hn::ShiftRight<8>(hn::BitCast(hn::RebindToUnsigned<D16>(), wide)));
-      V32 unused = hn::Zero(d32_);
-      sumSq = hn::ReorderWidenMulAccumulate(d32_, even, even, sumSq, unused);
-      sumSq = hn::ReorderWidenMulAccumulate(d32_, odd, odd, sumSq, unused);
+          d16, hn::ShiftRight<8>(hn::BitCast(hn::RebindToUnsigned<D16>(), wide)));
+      V32 unused = hn::Zero(d32);
+      sumSq = hn::ReorderWidenMulAccumulate(d32, even, even, sumSq, unused);
+      sumSq = hn::ReorderWidenMulAccumulate(d32, odd, odd, sumSq, unused);
       sumSq = hn::Add(sumSq, unused);
     }
     if constexpr ((kFlags & kReduceMaxAbs) != 0) maxAbs = hn::Max(maxAbs, mag);
   }
 
-  HWY_INLINE void flushMagnitude(V64 sumAbs, V32 sumSq, V8 maxAbs,
-                                 Wide& tSumAbs, Wide& tSumSq,
-                                 uint32_t& tMaxAbs) const {
+  HWY_INLINE static void FlushMagnitude(V64 sumAbs, V32 sumSq, V8 maxAbs,
+                                        Wide& tSumAbs, Wide& tSumSq,
+                                        uint32_t& tMaxAbs) {
     if constexpr ((kFlags & kReduceSumAbs) != 0) {
-      tSumAbs.add(SumLanesU64(d64_, sumAbs));
+      tSumAbs.add(SumLanesU64(D64(), sumAbs));
     }
     if constexpr ((kFlags & kReduceSumSq) != 0) {
-      tSumSq.add(SumLanesU32(d32_, sumSq));
+      tSumSq.add(SumLanesU32(D32(), sumSq));
     }
     if constexpr ((kFlags & kReduceMaxAbs) != 0) {
-      const uint32_t m = MaxLanesU8(d8_, maxAbs);
+      const uint32_t m = MaxLanesU8(D8(), maxAbs);
       tMaxAbs = m > tMaxAbs ? m : tMaxAbs;
     }
   }
-
-  HWY_INLINE void clear() {
-    sum_ = sumAbs_ = refSumAbs_ = count_ = hn::Zero(d64_);
-    sumSq_ = refSumSq_ = hn::Zero(d32_);
-    maxAbs_ = refMaxAbs_ = hn::Zero(d8_);
-  }
-
-  D8 d8_;
-  D16 d16_;
-  D32 d32_;
-  D64 d64_;
-  V64 sum_, sumAbs_, refSumAbs_, count_;
-  V32 sumSq_, refSumSq_;
-  V8 maxAbs_, refMaxAbs_;
 };
 
 template <unsigned kFlags, typename T>
@@ -249,8 +245,15 @@ HWY_INLINE void Reduce8(const ReduceImages<T>& im, IntTotals& t) {
   const size_t width = static_cast<size_t>(im.shape.width);
   const size_t vecEnd = width - width % lanes;
   const size_t span = static_cast<size_t>(kReduceSpan);
-  Acc acc;
-  size_t pending = 0;        // pixels in `acc` since the last flush
+  typename Acc::V64 sum, sumAbs, refSumAbs, count;
+  typename Acc::V32 sumSq, refSumSq;
+  typename Acc::V8 maxAbs, refMaxAbs;
+  const auto flush = [&] {
+    Acc::Flush(t, sum, sumAbs, refSumAbs, count, sumSq, refSumSq, maxAbs, refMaxAbs);
+    Acc::Clear(sum, sumAbs, refSumAbs, count, sumSq, refSumSq, maxAbs, refMaxAbs);
+  };
+  Acc::Clear(sum, sumAbs, refSumAbs, count, sumSq, refSumSq, maxAbs, refMaxAbs);
+  size_t pending = 0;        // pixels in the accumulators since the last flush
   scalar::SpanSums tail;     // row tails: fewer than `lanes` pixels per row
   const auto allSelected = hn::Set(d, uint8_t{0xFF});
   const auto zero = hn::Zero(d);
@@ -261,7 +264,7 @@ HWY_INLINE void Reduce8(const ReduceImages<T>& im, IntTotals& t) {
     size_t x = 0;
     while (x < vecEnd) {
       if (pending == span) {
-        acc.flush(t);
+        flush();
         pending = 0;
       }
       const size_t chunkEnd = vecEnd - x < span - pending ? vecEnd : x + (span - pending);
@@ -275,74 +278,38 @@ HWY_INLINE void Reduce8(const ReduceImages<T>& im, IntTotals& t) {
         const auto vb = (kFlags & (kReduceDiff | kReduceRef)) != 0
                             ? LoadChannel<kFlags>(d, b, x, im.channel)
                             : zero;
-        acc.fold(va, vb, sel);
+        Acc::Fold(va, vb, sel, sum, sumAbs, refSumAbs, count, sumSq, refSumSq,
+                  maxAbs, refMaxAbs);
       }
     }
     scalar::reducePixels<kFlags>(p.a, p.b, p.m, im.channel,
                                  static_cast<ptrdiff_t>(vecEnd),
                                  im.shape.width, tail);
   }
-  acc.flush(t);
+  flush();
   scalar::flushSpan<kFlags>(tail, t);
 }
 
 // Double lanes of 32f data: one set folds the lower halves of the float
 // vectors, another the upper halves, so the two chains of additions run
-// side by side.
-template <unsigned kFlags, class DD>
-struct DoubleLanes {
-  using VD = hn::Vec<DD>;
-
-  explicit DoubleLanes(DD dd)
-      : sum(hn::Zero(dd)), sumAbs(sum), sumSq(sum), maxAbs(sum),
-        refSumAbs(sum), refSumSq(sum), refMaxAbs(sum) {}
-
-  HWY_INLINE void fold(VD a, VD b) {
-    const VD v = (kFlags & kReduceDiff) != 0 ? hn::Sub(a, b) : a;
-    const VD mag = hn::Abs(v);
-    if constexpr ((kFlags & kReduceSum) != 0) sum = hn::Add(sum, v);
-    if constexpr ((kFlags & kReduceSumAbs) != 0) sumAbs = hn::Add(sumAbs, mag);
-    if constexpr ((kFlags & kReduceSumSq) != 0) sumSq = hn::MulAdd(v, v, sumSq);
-    if constexpr ((kFlags & kReduceMaxAbs) != 0) maxAbs = hn::Max(maxAbs, mag);
-    if constexpr ((kFlags & kReduceRef) != 0) {
-      const VD ref = hn::Abs(b);
-      if constexpr ((kFlags & kReduceSumAbs) != 0) refSumAbs = hn::Add(refSumAbs, ref);
-      if constexpr ((kFlags & kReduceSumSq) != 0) refSumSq = hn::MulAdd(b, b, refSumSq);
-      if constexpr ((kFlags & kReduceMaxAbs) != 0) refMaxAbs = hn::Max(refMaxAbs, ref);
-    }
+// side by side. Each set is seven local vectors of the caller (scalable
+// vectors cannot be members), passed by reference.
+template <unsigned kFlags, class VD>
+HWY_INLINE void FoldDoubles(VD a, VD b, VD& sum, VD& sumAbs, VD& sumSq, VD& maxAbs,
+                            VD& refSumAbs, VD& refSumSq, VD& refMaxAbs) {
+  const VD v = (kFlags & kReduceDiff) != 0 ? hn::Sub(a, b) : a;
+  const VD mag = hn::Abs(v);
+  if constexpr ((kFlags & kReduceSum) != 0) sum = hn::Add(sum, v);
+  if constexpr ((kFlags & kReduceSumAbs) != 0) sumAbs = hn::Add(sumAbs, mag);
+  if constexpr ((kFlags & kReduceSumSq) != 0) sumSq = hn::MulAdd(v, v, sumSq);
+  if constexpr ((kFlags & kReduceMaxAbs) != 0) maxAbs = hn::Max(maxAbs, mag);
+  if constexpr ((kFlags & kReduceRef) != 0) {
+    const VD ref = hn::Abs(b);
+    if constexpr ((kFlags & kReduceSumAbs) != 0) refSumAbs = hn::Add(refSumAbs, ref);
+    if constexpr ((kFlags & kReduceSumSq) != 0) refSumSq = hn::MulAdd(b, b, refSumSq);
+    if constexpr ((kFlags & kReduceMaxAbs) != 0) refMaxAbs = hn::Max(refMaxAbs, ref);
   }
-
-  // Adds the other set's lanes into this one and this one into the totals.
-  HWY_INLINE void flush(DD dd, const DoubleLanes& other, FloatTotals& t) const {
-    const auto addMax = [&](VD mine, VD theirs, double& total) {
-      const double m = MaxLanesF64(dd, hn::Max(mine, theirs));
-      total = m > total ? m : total;
-    };
-    if constexpr ((kFlags & kReduceSum) != 0) {
-      t.sum += SumLanesF64(dd, hn::Add(sum, other.sum));
-    }
-    if constexpr ((kFlags & kReduceSumAbs) != 0) {
-      t.sumAbs += SumLanesF64(dd, hn::Add(sumAbs, other.sumAbs));
-    }
-    if constexpr ((kFlags & kReduceSumSq) != 0) {
-      t.sumSq += SumLanesF64(dd, hn::Add(sumSq, other.sumSq));
-    }
-    if constexpr ((kFlags & kReduceMaxAbs) != 0) addMax(maxAbs, other.maxAbs, t.maxAbs);
-    if constexpr ((kFlags & kReduceRef) != 0) {
-      if constexpr ((kFlags & kReduceSumAbs) != 0) {
-        t.refSumAbs += SumLanesF64(dd, hn::Add(refSumAbs, other.refSumAbs));
-      }
-      if constexpr ((kFlags & kReduceSumSq) != 0) {
-        t.refSumSq += SumLanesF64(dd, hn::Add(refSumSq, other.refSumSq));
-      }
-      if constexpr ((kFlags & kReduceMaxAbs) != 0) {
-        addMax(refMaxAbs, other.refMaxAbs, t.refMaxAbs);
-      }
-    }
-  }
-
-  VD sum, sumAbs, sumSq, maxAbs, refSumAbs, refSumSq, refMaxAbs;
-};
+}
 
 template <unsigned kFlags>
 HWY_INLINE void Reduce32f(const ReduceImages<float>& im, FloatTotals& t) {
@@ -351,12 +318,17 @@ HWY_INLINE void Reduce32f(const ReduceImages<float>& im, FloatTotals& t) {
   const hn::Repartition<double, decltype(df)> dd;
   const hn::Rebind<uint8_t, decltype(df)> dm8;
   const hn::Rebind<uint32_t, decltype(df)> dm32;
+  using VD = hn::Vec<decltype(dd)>;
   const size_t lanes = hn::Lanes(df);
   const size_t width = static_cast<size_t>(im.shape.width);
   const size_t vecEnd = width - width % lanes;
   constexpr bool kTwo = (kFlags & (kReduceDiff | kReduceRef)) != 0;
 
-  DoubleLanes<kFlags, decltype(dd)> lower(dd), upper(dd);
+  // The lower set (L) and the upper set (U).
+  VD sumL = hn::Zero(dd), sumAbsL = sumL, sumSqL = sumL, maxAbsL = sumL,
+     refSumAbsL = sumL, refSumSqL = sumL, refMaxAbsL = sumL;
+  VD sumU = sumL, sumAbsU = sumL, sumSqU = sumL, maxAbsU = sumL,
+     refSumAbsU = sumL, refSumSqU = sumL, refMaxAbsU = sumL;
   uint64_t count = 0;
   for (ptrdiff_t y = 0; y < im.shape.height; ++y) {
     const scalar::RowPointers<kFlags, float> p(im, y);
@@ -373,16 +345,45 @@ HWY_INLINE void Reduce32f(const ReduceImages<float>& im, FloatTotals& t) {
       } else if constexpr ((kFlags & kReduceCount) != 0) {
         count += lanes;
       }
-      lower.fold(hn::PromoteTo(dd, hn::LowerHalf(dh, a)),
-                 hn::PromoteTo(dd, hn::LowerHalf(dh, b)));
-      upper.fold(hn::PromoteTo(dd, hn::UpperHalf(dh, a)),
-                 hn::PromoteTo(dd, hn::UpperHalf(dh, b)));
+      FoldDoubles<kFlags>(hn::PromoteTo(dd, hn::LowerHalf(dh, a)),
+                          hn::PromoteTo(dd, hn::LowerHalf(dh, b)), sumL, sumAbsL,
+                          sumSqL, maxAbsL, refSumAbsL, refSumSqL, refMaxAbsL);
+      FoldDoubles<kFlags>(hn::PromoteTo(dd, hn::UpperHalf(dh, a)),
+                          hn::PromoteTo(dd, hn::UpperHalf(dh, b)), sumU, sumAbsU,
+                          sumSqU, maxAbsU, refSumAbsU, refSumSqU, refMaxAbsU);
     }
     scalar::reducePixels<kFlags>(p.a, p.b, p.m, im.channel,
                                  static_cast<ptrdiff_t>(vecEnd),
                                  im.shape.width, t);
   }
-  lower.flush(dd, upper, t);
+
+  // The upper set's lanes added into the lower set's, and those into the
+  // totals.
+  const auto addMax = [&](VD lower, VD upper, double& total) {
+    const double m = MaxLanesF64(dd, hn::Max(lower, upper));
+    total = m > total ? m : total;
+  };
+  if constexpr ((kFlags & kReduceSum) != 0) {
+    t.sum += SumLanesF64(dd, hn::Add(sumL, sumU));
+  }
+  if constexpr ((kFlags & kReduceSumAbs) != 0) {
+    t.sumAbs += SumLanesF64(dd, hn::Add(sumAbsL, sumAbsU));
+  }
+  if constexpr ((kFlags & kReduceSumSq) != 0) {
+    t.sumSq += SumLanesF64(dd, hn::Add(sumSqL, sumSqU));
+  }
+  if constexpr ((kFlags & kReduceMaxAbs) != 0) addMax(maxAbsL, maxAbsU, t.maxAbs);
+  if constexpr ((kFlags & kReduceRef) != 0) {
+    if constexpr ((kFlags & kReduceSumAbs) != 0) {
+      t.refSumAbs += SumLanesF64(dd, hn::Add(refSumAbsL, refSumAbsU));
+    }
+    if constexpr ((kFlags & kReduceSumSq) != 0) {
+      t.refSumSq += SumLanesF64(dd, hn::Add(refSumSqL, refSumSqU));
+    }
+    if constexpr ((kFlags & kReduceMaxAbs) != 0) {
+      addMax(refMaxAbsL, refMaxAbsU, t.refMaxAbs);
+    }
+  }
   t.count += count;
 }
 

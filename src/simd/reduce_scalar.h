@@ -98,10 +98,21 @@ struct Wide {
       return -neg.toDouble();
     }
     if (hi == 0) return static_cast<double>(lo);
-    // hi x 2^64 + lo in long double (a 64-bit mantissa on x86), then
-    // rounded to double; only totals of 2^64 and more get here.
-    return static_cast<double>(static_cast<long double>(hi) * 18446744073709551616.0L +
-                               static_cast<long double>(lo));
+    // Totals of 2^64 and more: the top 64 significant bits, with any 1 bit
+    // below them folded into the lowest one (it can only break a tie, and
+    // breaks it the right way), rounded once to double and scaled by the
+    // power of two dropped. Unlike a detour through long double (64-bit
+    // mantissa on x86, 113 bits on aarch64, 53 elsewhere) this rounds the
+    // same, and correctly, everywhere.
+    int shift = 0;  // bits of hi
+    for (uint64_t h = hi; h != 0; h >>= 1) ++shift;
+    uint64_t top = hi, below = lo;
+    if (shift < 64) {
+      top = (hi << (64 - shift)) | (lo >> shift);
+      below = lo << (64 - shift);
+    }
+    if (below != 0) top |= 1;
+    return std::ldexp(static_cast<double>(top), shift);
   }
 };
 
