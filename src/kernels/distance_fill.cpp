@@ -4,8 +4,10 @@
 // rows double as the fixed-point work area. The forward pass seeds each row
 // from the source and relaxes it against the rows above, the backward pass
 // relaxes it against the rows below and turns every row into floats as soon
-// as no later row needs it. Only the in-row steps run pixel by pixel;
-// seeding, relaxing against whole rows and the conversion are vectorised.
+// as no later row needs it. With non-negative costs each row is one walk
+// of vectors that seeds, relaxes against the neighbouring rows and runs the
+// in-row steps as a min-plus scan; other costs relax whole rows with vectors
+// and run the in-row steps pixel by pixel.
 //
 // Flood fills, compiled once (their work is branchy scanning with little to
 // vectorise): see the comment above the fill code below.
@@ -110,80 +112,170 @@ void DistanceRowToFloat(int32_t* row, size_t width) {
       [&](size_t x) { scalar::distanceToFloat(row + x); });
 }
 
-// The in-row steps as a min-plus scan. With no negative cost every distance
-// is at least 0 and the floor of the scalar step never binds, so relaxing
-// left to right gives cur[x] = min over j <= x of cur[j] + (x - j) a (right
-// to left likewise). Within a vector that takes log2(lanes) steps, each the
-// minimum with the vector shifted by s lanes plus s a (a lane with no source
-// s lanes away takes itself, which adds a cost >= 0 and cannot win); the
-// vector before enters through its nearest lane plus the lane's distance
-// times a. A cost of 2^30 or more cannot win against a distance of at most
-// kDistFar, so costs are capped there and no sum overflows. The results
-// equal the scalar steps'; rows too short for a vector, negative costs and
-// the one-lane target take the scalar steps.
-template <bool kForward>
-void RelaxInRow(int32_t* cur, ptrdiff_t width, const scalar::ChamferCosts& c,
-                bool nonNegative) {
+// The in-row steps of a whole row as a min-plus scan, fused with seeding
+// (forward pass) and with relaxing against the neighbouring rows.
+//
+// With no negative cost every distance is at least 0, the floors of the
+// scalar steps never bind, and relaxing left to right gives
+// cur[x] = min over j <= x of v[j] + (x - j) a, where v is the row after
+// seeding and relaxing against the rows above (right to left likewise).
+// Within a vector of L lanes, subtracting i a from lane i (the lane's
+// distance from the vector's start, counted in the scan's direction) turns
+// this into a prefix minimum, log2(L) steps of the minimum with the vector
+// shifted by s lanes;
+// adding i a back gives the in-vector result. The part before the vector
+// enters through C = (last final distance) + a: lane i takes
+// min(prefix, C) + i a, and the next vector's C is the minimum of this
+// vector's last prefix lane plus L a and C + L a, so the chain from vector to
+// vector is one addition and one minimum while the shifts run ahead.
+//
+// Every value stays within 32 bits when (L + 1) a <= 2^30: distances lie in
+// 0..kDistFar < 2^30, prefix lanes in -(L - 1) a..kDistFar and C below
+// kDistFar + (L + 1) a. Rows where a is larger, or any cost is negative,
+// take the scalar steps (ScanFitsCosts says which).
+bool ScanFitsCosts(const scalar::ChamferCosts& c, bool five) {
   const hn::ScalableTag<int32_t> d;
+  const int64_t lanes = static_cast<int64_t>(hn::Lanes(d));
+  return c.a >= 0 && c.b >= 0 && (!five || c.k >= 0) &&
+         (lanes + 1) * int64_t{c.a} <= (int64_t{1} << 30);
+}
+
+// Indices for the steps of a prefix minimum in the scan's direction (from
+// lower lanes forward, from higher lanes backward): lane i takes lane i - s
+// (i + s), or the first lane when that lies outside, which is also part of
+// its prefix.
+template <bool kForward, class D>
+HWY_INLINE auto PrefixMinShift(D d, int32_t s) -> decltype(hn::IndicesFromVec(d, hn::Zero(d))) {
+  const auto iota = hn::Iota(d, 0);
+  const auto from = kForward
+                        ? hn::Max(hn::Sub(iota, hn::Set(d, s)), hn::Zero(d))
+                        : hn::Min(hn::Add(iota, hn::Set(d, s)),
+                                  hn::Set(d, static_cast<int32_t>(hn::Lanes(d) - 1)));
+  return hn::IndicesFromVec(d, from);
+}
+
+// The fused row walk shared by both passes. `relax(x)` returns the vector
+// of lanes x..x+L-1 after seeding and relaxing against the neighbouring rows
+// (whole neighbourhood inside the row); `edge(x)` does the same for one
+// column in scalar code and then its in-row step against the column just
+// finished. The walk runs from the row's start in the scan's direction:
+// kEdge edge columns, whole vectors while their neighbourhood stays inside,
+// then edge columns to the end.
+template <bool kForward, ptrdiff_t kEdge, class Relax, class Edge>
+HWY_INLINE void ScanRow(int32_t* cur, ptrdiff_t width, int32_t a,
+                        const Relax& relax, const Edge& edge) {
+  const hn::ScalableTag<int32_t> d;
+  using Vec = hn::Vec<decltype(d)>;
   const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
-  if (!nonNegative || lanes == 1 || width < lanes) {
-    if (kForward) {
-      scalar::relaxForwardInRow(cur, width, c.a);
-    } else {
-      scalar::relaxBackwardInRow(cur, width, c.a);
+  const ptrdiff_t head = std::min(kEdge, width);
+  // Column of the k-th pixel in the scan's direction.
+  const auto at = [&](ptrdiff_t k) { return kForward ? k : width - 1 - k; };
+  for (ptrdiff_t k = 0; k < head; ++k) edge(at(k));
+  ptrdiff_t k = head;
+  if (width - kEdge - k >= lanes) {
+    const Vec iota = hn::Iota(d, 0);
+    // i a for the lane i steps from the vector's first pixel.
+    const Vec steps = kForward ? iota : hn::Sub(hn::Set(d, static_cast<int32_t>(lanes - 1)), iota);
+    const Vec offsets = hn::Mul(steps, hn::Set(d, a));
+    const Vec vectorCost = hn::Set(d, static_cast<int32_t>(lanes * a));
+    const auto lastIdx = hn::IndicesFromVec(
+        d, hn::Set(d, static_cast<int32_t>(kForward ? lanes - 1 : 0)));
+    const auto s1 = PrefixMinShift<kForward>(d, 1);
+    const auto s2 = PrefixMinShift<kForward>(d, 2);
+    const auto s4 = PrefixMinShift<kForward>(d, 4);
+    const auto s8 = PrefixMinShift<kForward>(d, 8);
+    const auto s16 = PrefixMinShift<kForward>(d, 16);
+    const auto s32 = PrefixMinShift<kForward>(d, 32);
+    Vec carry = hn::Set(d, cur[at(k - 1)] + a);
+    for (; width - kEdge - k >= lanes; k += lanes) {
+      const ptrdiff_t x = kForward ? k : width - k - lanes;
+      Vec e = hn::Sub(relax(x), offsets);
+      if (lanes > 1) e = hn::Min(e, hn::TableLookupLanes(e, s1));
+      if (lanes > 2) e = hn::Min(e, hn::TableLookupLanes(e, s2));
+      if (lanes > 4) e = hn::Min(e, hn::TableLookupLanes(e, s4));
+      if (lanes > 8) e = hn::Min(e, hn::TableLookupLanes(e, s8));
+      if (lanes > 16) e = hn::Min(e, hn::TableLookupLanes(e, s16));
+      if (lanes > 32) e = hn::Min(e, hn::TableLookupLanes(e, s32));
+      hn::StoreU(hn::Add(hn::Min(e, carry), offsets), d, cur + x);
+      carry = hn::Min(hn::Add(hn::TableLookupLanes(e, lastIdx), vectorCost),
+                      hn::Add(carry, vectorCost));
     }
+  }
+  for (; k < width; ++k) edge(at(k));
+}
+
+template <bool kFive>
+void ForwardRowScan(const uint8_t* src, int32_t* cur, const int32_t* near1,
+                    const int32_t* near2, ptrdiff_t width,
+                    const scalar::ChamferCosts& c) {
+  const hn::ScalableTag<int32_t> d;
+  const hn::Rebind<uint8_t, decltype(d)> d8;
+  const auto far = hn::Set(d, scalar::kDistFar);
+  const auto a = hn::Set(d, c.a);
+  const auto b = hn::Set(d, c.b);
+  const auto k = hn::Set(d, c.k);
+  const auto seed = [&](ptrdiff_t x) {
+    const auto pixels = hn::PromoteTo(d, hn::LoadU(d8, src + x));
+    return hn::IfThenZeroElse(hn::Eq(pixels, hn::Zero(d)), far);
+  };
+  const auto edge = [&](ptrdiff_t x) {
+    cur[x] = scalar::distanceSeed(src[x]);
+    if (near1 != nullptr) scalar::relaxFromRows<kFive>(cur, near1, near2, x, x + 1, width, c);
+    if (x >= 1) scalar::relaxForwardInRow(cur, x, x + 1, c.a);
+  };
+  constexpr ptrdiff_t kEdge = kFive ? 2 : 1;
+  if (near1 == nullptr) {
+    ScanRow<true, kEdge>(cur, width, c.a, seed, edge);
     return;
   }
-  using Vec = hn::Vec<decltype(d)>;
-  using Idx = decltype(hn::IndicesFromVec(d, hn::Zero(d)));
-  constexpr int kMaxSteps = 6;  // up to 64 lanes
-  constexpr int64_t kCap = int64_t{1} << 30;
-  const auto capped = [&](int64_t steps) {
-    return static_cast<int32_t>(steps * c.a < kCap ? steps * c.a : kCap);
+  // min(u + c, v + c) = min(u, v) + c: no sum overflows (see the scalar
+  // twin), so the cost can be added after the minimum.
+  ScanRow<true, kEdge>(
+      cur, width, c.a,
+      [&](ptrdiff_t x) {
+        auto m = hn::Add(hn::LoadU(d, near1 + x), a);
+        m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 1), hn::LoadU(d, near1 + x + 1)), b));
+        if (kFive) {
+          m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 2), hn::LoadU(d, near1 + x + 2)), k));
+          if (near2 != nullptr) {
+            m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1), hn::LoadU(d, near2 + x + 1)), k));
+          }
+        }
+        return hn::Min(seed(x), m);
+      },
+      edge);
+}
+
+template <bool kFive>
+void BackwardRowScan(int32_t* cur, const int32_t* near1, const int32_t* near2,
+                     ptrdiff_t width, const scalar::ChamferCosts& c) {
+  const hn::ScalableTag<int32_t> d;
+  const auto a = hn::Set(d, c.a);
+  const auto b = hn::Set(d, c.b);
+  const auto k = hn::Set(d, c.k);
+  const auto edge = [&](ptrdiff_t x) {
+    if (near1 != nullptr) scalar::relaxFromRows<kFive>(cur, near1, near2, x, x + 1, width, c);
+    if (x + 1 < width) scalar::relaxBackwardInRow(cur, x, x + 1, c.a);
   };
-  const Vec iota = hn::Iota(d, 0);
-  Idx shift[kMaxSteps];
-  Vec cost[kMaxSteps];
-  int steps = 0;
-  for (ptrdiff_t s = 1; s < lanes && steps < kMaxSteps; s *= 2, ++steps) {
-    const Vec vs = hn::Set(d, static_cast<int32_t>(s));
-    const Vec from = kForward ? hn::Sub(iota, vs) : hn::Add(iota, vs);
-    const auto valid = kForward ? hn::Gt(from, hn::Set(d, -1))
-                                : hn::Lt(from, hn::Set(d, static_cast<int32_t>(lanes)));
-    shift[steps] = hn::IndicesFromVec(d, hn::IfThenElse(valid, from, iota));
-    cost[steps] = hn::Set(d, capped(s));
+  constexpr ptrdiff_t kEdge = kFive ? 2 : 1;
+  if (near1 == nullptr) {
+    ScanRow<false, kEdge>(cur, width, c.a, [&](ptrdiff_t x) { return hn::LoadU(d, cur + x); }, edge);
+    return;
   }
-  // Distance of each lane from the carried lane, in costs.
-  HWY_ALIGN int32_t carryCosts[hn::MaxLanes(d)];
-  for (ptrdiff_t i = 0; i < lanes; ++i) {
-    carryCosts[i] = capped(kForward ? i + 1 : lanes - i);
-  }
-  const Vec carryCost = hn::Load(d, carryCosts);
-  const Idx nearLane = hn::IndicesFromVec(
-      d, hn::Set(d, static_cast<int32_t>(kForward ? lanes - 1 : 0)));
-  const auto scan = [&](Vec v, Vec carried) {
-    v = hn::Min(v, hn::Add(hn::TableLookupLanes(carried, nearLane), carryCost));
-    for (int k = 0; k < steps; ++k) {
-      v = hn::Min(v, hn::Add(hn::TableLookupLanes(v, shift[k]), cost[k]));
-    }
-    return v;
-  };
-  Vec carried = hn::Set(d, scalar::kDistFar);  // adds nothing to the first vector
-  if (kForward) {
-    ptrdiff_t x = 0;
-    for (; x + lanes <= width; x += lanes) {
-      carried = scan(hn::LoadU(d, cur + x), carried);
-      hn::StoreU(carried, d, cur + x);
-    }
-    scalar::relaxForwardInRow(cur, x, width, c.a);
-  } else {
-    ptrdiff_t x = width;
-    for (; x - lanes >= 0; x -= lanes) {
-      carried = scan(hn::LoadU(d, cur + x - lanes), carried);
-      hn::StoreU(carried, d, cur + x - lanes);
-    }
-    scalar::relaxBackwardInRow(cur, 0, x, c.a);
-  }
+  ScanRow<false, kEdge>(
+      cur, width, c.a,
+      [&](ptrdiff_t x) {
+        auto m = hn::Add(hn::LoadU(d, near1 + x), a);
+        m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 1), hn::LoadU(d, near1 + x + 1)), b));
+        if (kFive) {
+          m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 2), hn::LoadU(d, near1 + x + 2)), k));
+          if (near2 != nullptr) {
+            m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1), hn::LoadU(d, near2 + x + 1)), k));
+          }
+        }
+        return hn::Min(hn::LoadU(d, cur + x), m);
+      },
+      edge);
 }
 
 template <bool kFive>
@@ -192,25 +284,31 @@ const void* DistanceTransform(const uint8_t* src, ptrdiff_t srcStep,
                               const scalar::ChamferCosts& c) {
   const ptrdiff_t w = shape.width, h = shape.height;
   const size_t n = static_cast<size_t>(w);
-  const bool nonNegative = c.a >= 0 && c.b >= 0 && (!kFive || c.k >= 0);
+  const bool scan = ScanFitsCosts(c, kFive);
   for (ptrdiff_t y = 0; y < h; ++y) {
     int32_t* cur = row(dst, dstStep, y);
-    SeedDistanceRow(row(src, srcStep, y), cur, n);
-    if (y >= 1) {
-      const int32_t* above2 = (kFive && y >= 2) ? row(dst, dstStep, y - 2) : nullptr;
-      RelaxFromRows<kFive>(cur, row(dst, dstStep, y - 1), above2, w, c);
+    const int32_t* above1 = y >= 1 ? row(dst, dstStep, y - 1) : nullptr;
+    const int32_t* above2 = (kFive && y >= 2) ? row(dst, dstStep, y - 2) : nullptr;
+    if (scan) {
+      ForwardRowScan<kFive>(row(src, srcStep, y), cur, above1, above2, w, c);
+      continue;
     }
-    RelaxInRow<true>(cur, w, c, nonNegative);
+    SeedDistanceRow(row(src, srcStep, y), cur, n);
+    if (above1 != nullptr) RelaxFromRows<kFive>(cur, above1, above2, w, c);
+    scalar::relaxForwardInRow(cur, w, c.a);
   }
   // Row y + 2 is converted once row y is final: rows y - 1 and y - 2 reach
   // at most two rows down.
   int32_t* cur = row(dst, dstStep, h - 1);
   for (ptrdiff_t y = h - 1;; --y) {
-    if (y + 1 < h) {
-      const int32_t* below2 = (kFive && y + 2 < h) ? row(dst, dstStep, y + 2) : nullptr;
-      RelaxFromRows<kFive>(cur, row(dst, dstStep, y + 1), below2, w, c);
+    const int32_t* below1 = y + 1 < h ? row(dst, dstStep, y + 1) : nullptr;
+    const int32_t* below2 = (kFive && y + 2 < h) ? row(dst, dstStep, y + 2) : nullptr;
+    if (scan) {
+      BackwardRowScan<kFive>(cur, below1, below2, w, c);
+    } else {
+      if (below1 != nullptr) RelaxFromRows<kFive>(cur, below1, below2, w, c);
+      scalar::relaxBackwardInRow(cur, w, c.a);
     }
-    RelaxInRow<false>(cur, w, c, nonNegative);
     if (y + 2 < h) DistanceRowToFloat(row(dst, dstStep, y + 2), n);
     if (y == 0) break;
     cur = row(cur, -dstStep, 1);
