@@ -160,7 +160,10 @@ HWY_INLINE auto PrefixMinShift(D d, int32_t s) -> decltype(hn::IndicesFromVec(d,
 // column in scalar code and then its in-row step against the column just
 // finished. The walk runs from the row's start in the scan's direction:
 // kEdge edge columns, whole vectors while their neighbourhood stays inside,
-// then edge columns to the end.
+// then edge columns to the end. When the vectors do not come out even, the
+// last one is moved back to end where the vectors must end: it takes up
+// again from a pixel already final, so the pixels it repeats come out as
+// they were (relaxing a final value, or seeding again, changes nothing).
 template <bool kForward, ptrdiff_t kEdge, class Relax, class Edge>
 HWY_INLINE void ScanRow(int32_t* cur, ptrdiff_t width, int32_t a,
                         const Relax& relax, const Edge& edge) {
@@ -168,11 +171,12 @@ HWY_INLINE void ScanRow(int32_t* cur, ptrdiff_t width, int32_t a,
   using Vec = hn::Vec<decltype(d)>;
   const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
   const ptrdiff_t head = std::min(kEdge, width);
+  const ptrdiff_t vectorsEnd = width - kEdge;
   // Column of the k-th pixel in the scan's direction.
   const auto at = [&](ptrdiff_t k) { return kForward ? k : width - 1 - k; };
   for (ptrdiff_t k = 0; k < head; ++k) edge(at(k));
   ptrdiff_t k = head;
-  if (width - kEdge - k >= lanes) {
+  if (vectorsEnd - head >= lanes) {
     const Vec iota = hn::Iota(d, 0);
     // i a for the lane i steps from the vector's first pixel.
     const Vec steps = kForward ? iota : hn::Sub(hn::Set(d, static_cast<int32_t>(lanes - 1)), iota);
@@ -187,7 +191,11 @@ HWY_INLINE void ScanRow(int32_t* cur, ptrdiff_t width, int32_t a,
     const auto s16 = PrefixMinShift<kForward>(d, 16);
     const auto s32 = PrefixMinShift<kForward>(d, 32);
     Vec carry = hn::Set(d, cur[at(k - 1)] + a);
-    for (; width - kEdge - k >= lanes; k += lanes) {
+    for (;;) {
+      if (k + lanes > vectorsEnd) {
+        k = vectorsEnd - lanes;
+        carry = hn::Set(d, cur[at(k - 1)] + a);
+      }
       const ptrdiff_t x = kForward ? k : width - k - lanes;
       Vec e = hn::Sub(relax(x), offsets);
       if (lanes > 1) e = hn::Min(e, hn::TableLookupLanes(e, s1));
@@ -197,6 +205,8 @@ HWY_INLINE void ScanRow(int32_t* cur, ptrdiff_t width, int32_t a,
       if (lanes > 16) e = hn::Min(e, hn::TableLookupLanes(e, s16));
       if (lanes > 32) e = hn::Min(e, hn::TableLookupLanes(e, s32));
       hn::StoreU(hn::Add(hn::Min(e, carry), offsets), d, cur + x);
+      k += lanes;
+      if (k >= vectorsEnd) break;
       carry = hn::Min(hn::Add(hn::TableLookupLanes(e, lastIdx), vectorCost),
                       hn::Add(carry, vectorCost));
     }
@@ -241,7 +251,9 @@ void ForwardRowScan(const uint8_t* src, int32_t* cur, const int32_t* near1,
             m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1), hn::LoadU(d, near2 + x + 1)), k));
           }
         }
-        return hn::Min(seed(x), m);
+        // The seed's minimum with m: 0 at a zero pixel, else at most kDistFar.
+        const auto pixels = hn::PromoteTo(d, hn::LoadU(d8, src + x));
+        return hn::IfThenZeroElse(hn::Eq(pixels, hn::Zero(d)), hn::Min(m, far));
       },
       edge);
 }
