@@ -9,8 +9,9 @@
 // in-row steps as a min-plus scan; other costs relax whole rows with vectors
 // and run the in-row steps pixel by pixel.
 //
-// Flood fills, compiled once (their work is branchy scanning with little to
-// vectorise): see the comment above the fill code below.
+// Flood fills, compiled once, except the byte searches along a row that the
+// plain 8u fills make with vectors: see the comment above the fill code
+// below.
 #include "kernels/distance_fill.h"
 
 #include <algorithm>
@@ -342,6 +343,83 @@ const void* DistanceTransform5x5(const uint8_t* src, ptrdiff_t srcStep,
   return DistanceTransform<true>(src, srcStep, dst, dstStep, shape, c);
 }
 
+// Byte searches of the 8u flood fill (twins: scalar::nextByteEqual,
+// nextByteDiffering, runStartOfByte). A search compares whole vectors; the
+// last one is moved back to end at the span's end, repeating lanes already
+// known not to hold what is sought. Spans shorter than a vector use 16-byte
+// vectors, and below that the scalar twin.
+template <bool kEqual, class D>
+HWY_INLINE ptrdiff_t NextByteInSpan(D d, const uint8_t* p, ptrdiff_t x,
+                                    ptrdiff_t end, uint8_t value) {
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
+  const auto v = hn::Set(d, value);
+  for (;; x += lanes) {
+    if (x + lanes > end) x = end - lanes;
+    const auto same = hn::Eq(hn::LoadU(d, p + x), v);
+    const intptr_t found = hn::FindFirstTrue(d, kEqual ? same : hn::Not(same));
+    if (found >= 0) return x + found;
+    if (x + lanes >= end) return end;
+  }
+}
+
+// Index of the last true lane of a mask, -1 when none is.
+template <class D, class M>
+HWY_INLINE intptr_t FindLastTrueLane(D d, M mask) {
+  uint8_t bits[(hn::MaxLanes(D()) + 7) / 8 + 8] = {};
+  const size_t bytes = hn::StoreMaskBits(d, mask, bits);
+  for (size_t i = bytes; i-- > 0;) {
+    if (bits[i] != 0) return static_cast<intptr_t>(8 * i + 31) - __builtin_clz(bits[i]);
+  }
+  return -1;
+}
+
+template <class D>
+HWY_INLINE ptrdiff_t RunStartInSpan(D d, const uint8_t* p, ptrdiff_t begin,
+                                    ptrdiff_t x, uint8_t value) {
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
+  const auto v = hn::Set(d, value);
+  for (;; x -= lanes) {
+    if (x - lanes < begin) x = begin + lanes;
+    const auto differs = hn::Not(hn::Eq(hn::LoadU(d, p + x - lanes), v));
+    const intptr_t found = FindLastTrueLane(d, differs);
+    if (found >= 0) return x - lanes + found + 1;
+    if (x - lanes <= begin) return begin;
+  }
+}
+
+template <bool kEqual>
+ptrdiff_t NextByte(const uint8_t* p, ptrdiff_t x, ptrdiff_t end, uint8_t value) {
+  const hn::ScalableTag<uint8_t> d;
+  const hn::CappedTag<uint8_t, 16> d16;
+  if (end - x >= static_cast<ptrdiff_t>(hn::Lanes(d))) {
+    return NextByteInSpan<kEqual>(d, p, x, end, value);
+  }
+  if (end - x >= static_cast<ptrdiff_t>(hn::Lanes(d16))) {
+    return NextByteInSpan<kEqual>(d16, p, x, end, value);
+  }
+  return kEqual ? scalar::nextByteEqual(p, x, end, value)
+                : scalar::nextByteDiffering(p, x, end, value);
+}
+
+ptrdiff_t NextByteEqual(const uint8_t* p, ptrdiff_t x, ptrdiff_t end, uint8_t value) {
+  return NextByte<true>(p, x, end, value);
+}
+ptrdiff_t NextByteDiffering(const uint8_t* p, ptrdiff_t x, ptrdiff_t end, uint8_t value) {
+  return NextByte<false>(p, x, end, value);
+}
+
+ptrdiff_t RunStartOfByte(const uint8_t* p, ptrdiff_t begin, ptrdiff_t x, uint8_t value) {
+  const hn::ScalableTag<uint8_t> d;
+  const hn::CappedTag<uint8_t, 16> d16;
+  if (x - begin >= static_cast<ptrdiff_t>(hn::Lanes(d))) {
+    return RunStartInSpan(d, p, begin, x, value);
+  }
+  if (x - begin >= static_cast<ptrdiff_t>(hn::Lanes(d16))) {
+    return RunStartInSpan(d16, p, begin, x, value);
+  }
+  return scalar::runStartOfByte(p, begin, x, value);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
@@ -351,6 +429,9 @@ namespace derivi6 {
 
 HWY_EXPORT(DistanceTransform3x3);
 HWY_EXPORT(DistanceTransform5x5);
+HWY_EXPORT(NextByteEqual);
+HWY_EXPORT(NextByteDiffering);
+HWY_EXPORT(RunStartOfByte);
 
 namespace kernels {
 
@@ -381,7 +462,8 @@ const void* distanceTransform5x5(const uint8_t* src, int srcStep, float* dst,
 // the caller's work buffer. Popping a run scans the row above and the row
 // below over the columns next to it (one more on each side when
 // 8-connected), and every pixel found there grows into a new run to the
-// left and right.
+// left and right. The plain 8u fills find matching pixels and the ends of
+// runs with the vector byte searches above.
 //
 // The stack cannot outgrow the buffer whatever the image: every run is
 // pushed once, so the stack never holds more entries than the region has
@@ -508,21 +590,56 @@ uint32_t runIndex(const Roi& roi, ptrdiff_t y, ptrdiff_t x) {
   return static_cast<uint32_t>(y * roi.width + x);
 }
 
-template <typename T, bool kEight, class Matches>
+// Searches along a row for the plain fill, pixel by pixel: the first
+// column in x..end-1 that matches (nextMatch) or does not (runEnd), end when
+// there is none, and the first column of the matching run that ends just
+// before column x, no further left than `begin` (runStart).
+template <typename T, class Matches>
+struct PixelSpans {
+  Matches matches;
+  ptrdiff_t nextMatch(const T* p, ptrdiff_t x, ptrdiff_t end) const {
+    while (x < end && !matches(p[x])) ++x;
+    return x;
+  }
+  ptrdiff_t runEnd(const T* p, ptrdiff_t x, ptrdiff_t end) const {
+    while (x < end && matches(p[x])) ++x;
+    return x;
+  }
+  ptrdiff_t runStart(const T* p, ptrdiff_t begin, ptrdiff_t x) const {
+    while (x > begin && matches(p[x - 1])) --x;
+    return x;
+  }
+};
+
+// The same for 8u images, with vectors.
+struct ByteSpans {
+  uint8_t seed;
+  ptrdiff_t nextMatch(const uint8_t* p, ptrdiff_t x, ptrdiff_t end) const {
+    return HWY_DYNAMIC_DISPATCH(NextByteEqual)(p, x, end, seed);
+  }
+  ptrdiff_t runEnd(const uint8_t* p, ptrdiff_t x, ptrdiff_t end) const {
+    return HWY_DYNAMIC_DISPATCH(NextByteDiffering)(p, x, end, seed);
+  }
+  ptrdiff_t runStart(const uint8_t* p, ptrdiff_t begin, ptrdiff_t x) const {
+    return HWY_DYNAMIC_DISPATCH(RunStartOfByte)(p, begin, x, seed);
+  }
+};
+
+template <typename T, bool kEight, class Spans>
 RuxiFillRegion plainFill(T* image, ptrdiff_t step, Roi roi, RuxiPoint seed,
-                         T newVal, Matches matches, void* buffer) {
+                         T newVal, const Spans& spans, void* buffer) {
   const ptrdiff_t w = roi.width, h = roi.height;
   RunStack stack(static_cast<uint8_t*>(buffer),
                  static_cast<size_t>(kStackBytesPerPixel * w * h), w > 1);
   RegionRecord region;
 
   // Fills the run of matching pixels through column x of row p (which
-  // matches) and pushes it; returns its last column.
+  // matches) and pushes it; returns its last column. newVal does not match,
+  // so the run's own pixels end the searches of later runs.
   const auto fillRun = [&](T* p, ptrdiff_t y, ptrdiff_t x) {
-    ptrdiff_t left = x, right = x;
-    p[x] = newVal;
-    while (right + 1 < w && matches(p[right + 1])) p[++right] = newVal;
-    while (left > 0 && matches(p[left - 1])) p[--left] = newVal;
+    const ptrdiff_t right = spans.runEnd(p, x + 1, w) - 1;
+    const ptrdiff_t left = spans.runStart(p, 0, x);
+    std::fill(p + left, p + right + 1, newVal);
     stack.push(runIndex(roi, y, left), static_cast<uint32_t>(right - left));
     return right;
   };
@@ -537,8 +654,9 @@ RuxiFillRegion plainFill(T* image, ptrdiff_t step, Roi roi, RuxiPoint seed,
     for (const ptrdiff_t ny : {y - 1, y + 1}) {
       if (ny < 0 || ny >= h) continue;
       T* p = row(image, step, ny);
-      for (ptrdiff_t x = lo; x <= hi;) {
-        x = matches(p[x]) ? fillRun(p, ny, x) + 2 : x + 1;
+      for (ptrdiff_t x = spans.nextMatch(p, lo, hi + 1); x <= hi;
+           x = spans.nextMatch(p, x, hi + 1)) {
+        x = fillRun(p, ny, x) + 2;
       }
     }
   }
@@ -667,10 +785,11 @@ FillResult floodFill8u(uint8_t* image, int step, RuxiSize roi, RuxiPoint seed,
                        uint8_t newVal, bool eightConnected, void* buffer) {
   const SameAs8u matches{row(image, step, seed.y)[seed.x]};
   if (matches(newVal)) return {false, {}};
+  const ByteSpans spans{matches.seed};
   const RuxiFillRegion region =
       eightConnected
-          ? plainFill<uint8_t, true>(image, step, roiOf(roi), seed, newVal, matches, buffer)
-          : plainFill<uint8_t, false>(image, step, roiOf(roi), seed, newVal, matches, buffer);
+          ? plainFill<uint8_t, true>(image, step, roiOf(roi), seed, newVal, spans, buffer)
+          : plainFill<uint8_t, false>(image, step, roiOf(roi), seed, newVal, spans, buffer);
   return {true, region};
 }
 
@@ -679,10 +798,11 @@ FillResult floodFill32f(float* image, int step, RuxiSize roi, RuxiPoint seed,
   const SameAs32f matches{row(image, step, seed.y)[seed.x]};
   // Also true when either value is a NaN: nothing would stop the fill.
   if (matches(newVal)) return {false, {}};
+  const PixelSpans<float, SameAs32f> spans{matches};
   const RuxiFillRegion region =
       eightConnected
-          ? plainFill<float, true>(image, step, roiOf(roi), seed, newVal, matches, buffer)
-          : plainFill<float, false>(image, step, roiOf(roi), seed, newVal, matches, buffer);
+          ? plainFill<float, true>(image, step, roiOf(roi), seed, newVal, spans, buffer)
+          : plainFill<float, false>(image, step, roiOf(roi), seed, newVal, spans, buffer);
   return {true, region};
 }
 
