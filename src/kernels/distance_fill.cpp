@@ -127,8 +127,8 @@ void DistanceRowToFloat(int32_t* row, size_t width) {
 // adding i a back gives the in-vector result. The part before the vector
 // enters through C = (last final distance) + a: lane i takes
 // min(prefix, C) + i a, and the next vector's C is the minimum of this
-// vector's last prefix lane plus L a and C + L a, so the chain from vector to
-// vector is one addition and one minimum while the shifts run ahead.
+// vector's last prefix lane and C, plus L a, so the chain from vector to
+// vector is one minimum and one addition while the shifts run ahead.
 //
 // Every value stays within 32 bits when (L + 1) a <= 2^30: distances lie in
 // 0..kDistFar < 2^30, prefix lanes in -(L - 1) a..kDistFar and C below
@@ -208,8 +208,7 @@ HWY_INLINE void ScanRow(int32_t* cur, ptrdiff_t width, int32_t a,
       hn::StoreU(hn::Add(hn::Min(e, carry), offsets), d, cur + x);
       k += lanes;
       if (k >= vectorsEnd) break;
-      carry = hn::Min(hn::Add(hn::TableLookupLanes(e, lastIdx), vectorCost),
-                      hn::Add(carry, vectorCost));
+      carry = hn::Add(hn::Min(hn::TableLookupLanes(e, lastIdx), carry), vectorCost);
     }
   }
   for (; k < width; ++k) edge(at(k));
