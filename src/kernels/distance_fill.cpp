@@ -131,9 +131,9 @@ void DistanceRowToFloat(int32_t* row, size_t width) {
 // vector is one minimum and one addition while the shifts run ahead.
 //
 // Every value stays within 32 bits when (L + 1) a <= 2^30: distances lie in
-// 0..kDistFar < 2^30, prefix lanes in -(L - 1) a..kDistFar and C below
-// kDistFar + (L + 1) a. Rows where a is larger, or any cost is negative,
-// take the scalar steps (ScanFitsCosts says which).
+// 0..kDistFar < 2^30, prefix lanes in -(L - 1) a..kDistFar, C in
+// 0..kDistFar + a and L a below 2^30. Rows where a is larger, or any cost is
+// negative, take the scalar steps (ScanFitsCosts says which).
 bool ScanFitsCosts(const scalar::ChamferCosts& c, bool five) {
   const hn::ScalableTag<int32_t> d;
   const int64_t lanes = static_cast<int64_t>(hn::Lanes(d));
