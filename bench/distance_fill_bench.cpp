@@ -4,9 +4,9 @@
 //    standard sizes, the photographs cut at grey level 100. The 3x3
 //    transform is also pinned to the scalar target for the vector speed-up.
 //  - Fills cover a whole uniform image (each call fills it with the other of
-//    two values, so every call does the full work); the plain 8-connected
-//    fill also runs on the thresholded photographs from their top-left
-//    pixel, counting the pixels it fills.
+//    two values, so every call does the full work); the plain 8u fills also
+//    run on the thresholded photographs from their top-left pixel, counting
+//    the pixels they fill.
 #include <png.h>
 
 #include <cmath>
@@ -163,10 +163,12 @@ void FloodFill_Grad8Con_8u(benchmark::State& state) {
   }, ruxiFloodFillGetSize_Grad);
 }
 
-// 8-connected fill of a photograph cut at grey level 100 (dark pixels 0,
-// the rest 200), from its top-left pixel, on a fresh copy each time; the
+// 4- or 8-connected fill of a photograph cut at grey level 100 (dark pixels
+// 0, the rest 200), from its top-left pixel, on a fresh copy each time; the
 // rate counts the pixels filled.
-void FloodFill_8Con_8u_Photo(benchmark::State& state) {
+using PlainFill8u = RuxStatus (*)(Rux8u*, int, RuxiSize, RuxiPoint, int, RuxiFillRegion*, void*);
+
+void fillPhoto(benchmark::State& state, PlainFill8u fill) {
   Photo photo = readPhoto(kPhotos[state.range(0)]);
   if (photo.pixels.empty()) {
     state.SkipWithError("photograph not found");
@@ -183,13 +185,18 @@ void FloodFill_8Con_8u_Photo(benchmark::State& state) {
     state.PauseTiming();
     work = photo.pixels;
     state.ResumeTiming();
-    ruxiFloodFill_8Con_8u_C1IR(work.data(), photo.width, roi, {0, 0}, 100, &region,
-                               buffer.data());
+    fill(work.data(), photo.width, roi, {0, 0}, 100, &region, buffer.data());
     benchmark::ClobberMemory();
   }
   state.SetLabel(std::string(kPhotos[state.range(0)]) + ", " +
                  std::to_string(static_cast<long>(region.area)) + " px filled");
   reportPixels(state, region.area);
+}
+void FloodFill_4Con_8u_Photo(benchmark::State& state) {
+  fillPhoto(state, ruxiFloodFill_4Con_8u_C1IR);
+}
+void FloodFill_8Con_8u_Photo(benchmark::State& state) {
+  fillPhoto(state, ruxiFloodFill_8Con_8u_C1IR);
 }
 
 void photoIndices(benchmark::internal::Benchmark* b) {
@@ -206,6 +213,7 @@ BENCHMARK(FloodFill_8Con_8u)->Apply(standardSizes)->UseRealTime();
 BENCHMARK(FloodFill_4Con_32f)->Apply(standardSizes)->UseRealTime();
 BENCHMARK(FloodFill_Grad4Con_8u)->Apply(standardSizes)->UseRealTime();
 BENCHMARK(FloodFill_Grad8Con_8u)->Apply(standardSizes)->UseRealTime();
+BENCHMARK(FloodFill_4Con_8u_Photo)->Apply(photoIndices)->UseRealTime();
 BENCHMARK(FloodFill_8Con_8u_Photo)->Apply(photoIndices)->UseRealTime();
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "derivi6.h"
 #include "support/guarded_image.h"
+#include "support/targets.h"
 
 using derivi6_test::GuardedImage;
 using derivi6_test::sameImage;
@@ -330,9 +331,14 @@ auto range32f(float lo, float hi) {
 
 // ---------------------------------------------------------------------------
 
+// The plain 8u fills search rows with vectors, so their tests run on every
+// compiled target.
+class FloodFillTargetTest : public derivi6_test::PerTarget {};
+DERIVI6_PER_TARGET(FloodFillTargetTest);
+
 // Every plain fill on every pattern, size and seed fills exactly the
 // connected set of equal pixels and stays inside its reported buffer.
-TEST(FloodFill, AdversarialPatternsStayInBufferAndFillTheRegion) {
+TEST_P(FloodFillTargetTest, AdversarialPatternsStayInBufferAndFillTheRegion) {
   for (const RuxiSize& size : kSizes) {
     for (int kind = 0; kind < kPatternCount; ++kind) {
       const LabelImage labels = makePattern(kind, size.width, size.height, 77 + kind);
@@ -409,9 +415,52 @@ TEST(GradientFill, AdversarialPatternsStayInBufferAndFillTheClosure) {
   }
 }
 
+// Runs and gaps that begin and end at every position around the vector
+// sizes (16 to 64 bytes), in rows of those widths: a row's search may end in
+// a whole vector, a vector moved back to the row's end, a 16-byte vector or
+// the scalar steps.
+TEST_P(FloodFillTargetTest, RunsAcrossVectorBoundaries) {
+  const int widths[] = {1, 2, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 96, 127, 128, 129, 200};
+  for (int w : widths) {
+    for (int h : {1, 3, 8}) {
+      for (int kind = 0; kind < 3; ++kind) {
+        std::mt19937 rng(1000 * w + 10 * h + kind);
+        GuardedImage<uint8_t> img(w, h);
+        for (int y = 0; y < h; ++y) {
+          int x = 0;
+          while (x < w) {
+            // kind 0: long runs of 0 split by single walls; kind 1: runs of
+            // both labels 1..80 long; kind 2: full rows of 0 between rows
+            // with one wall, so long runs meet runs of every length.
+            const int run = kind == 0 ? 1 + static_cast<int>(rng() % 90)
+                                      : 1 + static_cast<int>(rng() % 80);
+            for (int i = 0; i < run && x < w; ++i, ++x) {
+              img.at(x, y) = kind == 2 ? 0 : static_cast<uint8_t>(kind == 1 ? y % 2 : 0);
+            }
+            if (x < w && (kind != 2 || y % 2 == 1)) {
+              const int wall = kind == 1 ? 1 + static_cast<int>(rng() % 80) : 1;
+              for (int i = 0; i < wall && x < w; ++i, ++x) img.at(x, y) = 200;
+            }
+          }
+        }
+        for (const RuxiPoint& seed : seedsFor(w, h, kind)) {
+          const uint8_t s = img.at(seed.x, seed.y);
+          for (const PlainFills& f : kPlain) {
+            SCOPED_TRACE(::testing::Message() << f.name << " " << w << "x" << h << " kind " << kind
+                                              << " seed (" << seed.x << ", " << seed.y << ")");
+            ASSERT_TRUE(fillsExactly<uint8_t>(img, seed, f.eight, 9, plain8u(f, 9),
+                                              ruxiFloodFillGetSize,
+                                              [s](uint8_t p, uint8_t) { return p == s; }));
+          }
+        }
+      }
+    }
+  }
+}
+
 // Larger ROIs of the patterns that stack the most runs, one seed each, with
 // the buffer at several misalignments.
-TEST(FloodFill, LargePatternsStayInBuffer) {
+TEST_P(FloodFillTargetTest, LargePatternsStayInBuffer) {
   for (int kind : {1, 2, 3, 4, 6, 8, 9}) {
     const LabelImage labels = makePattern(kind, 241, 97, kind);
     const GuardedImage<uint8_t> img = toPixels<uint8_t>(labels, label8u);

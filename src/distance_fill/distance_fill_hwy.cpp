@@ -4,11 +4,14 @@
 // rows double as the fixed-point work area. The forward pass seeds each row
 // from the source and relaxes it against the rows above, the backward pass
 // relaxes it against the rows below and turns every row into floats as soon
-// as no later row needs it. Only the in-row steps run pixel by pixel;
-// seeding, relaxing against whole rows and the conversion are vectorised.
+// as no later row needs it. With non-negative costs each row is one walk
+// of vectors that seeds, relaxes against the neighbouring rows and runs the
+// in-row steps as a min-plus scan; other costs relax whole rows with vectors
+// and run the in-row steps pixel by pixel.
 //
-// Flood fills, compiled once (their work is branchy scanning with little to
-// vectorise): see the comment above the fill code below.
+// Flood fills, compiled once, except the byte searches along a row that the
+// plain 8u fills make with vectors: see the comment above the fill code
+// below.
 #include "distance_fill/distance_fill_kernels.h"
 
 #include <algorithm>
@@ -111,85 +114,181 @@ void DistanceRowToFloat(int32_t* row, size_t width) {
       [&](size_t x) { scalar::distanceToFloat(row + x); });
 }
 
-// The in-row steps as a min-plus scan. With no negative cost every distance
-// is at least 0 and the floor of the scalar step never binds, so relaxing
-// left to right gives cur[x] = min over j <= x of cur[j] + (x - j) a (right
-// to left likewise). Within a vector that takes log2(lanes) steps, each the
-// minimum with the vector shifted by s lanes plus s a (a lane with no source
-// s lanes away takes itself, which adds a cost >= 0 and cannot win); the
-// vector before enters through its nearest lane plus the lane's distance
-// times a. A cost of 2^30 or more cannot win against a distance of at most
-// kDistFar, so costs are capped there and no sum overflows. The results
-// equal the scalar steps'; rows too short for a vector, negative costs and
-// the one-lane target take the scalar steps.
-template <bool kForward>
-void RelaxInRow(int32_t* cur, ptrdiff_t width, const scalar::ChamferCosts& c,
-                bool nonNegative) {
+// The in-row steps of a whole row as a min-plus scan, fused with seeding
+// (forward pass) and with relaxing against the neighbouring rows.
+//
+// With no negative cost every distance is at least 0, the floors of the
+// scalar steps never bind, and relaxing left to right gives
+// cur[x] = min over j <= x of v[j] + (x - j) a, where v is the row after
+// seeding and relaxing against the rows above (right to left likewise).
+// Within a vector of L lanes, subtracting i a from lane i (the lane's
+// distance from the vector's start, counted in the scan's direction) turns
+// this into a prefix minimum, log2(L) steps of the minimum with the vector
+// shifted by s lanes;
+// adding i a back gives the in-vector result. The part before the vector
+// enters through C = (last final distance) + a: lane i takes
+// min(prefix, C) + i a, and the next vector's C is the minimum of this
+// vector's last prefix lane and C, plus L a, so the chain from vector to
+// vector is one minimum and one addition while the shifts run ahead.
+//
+// Every value stays within 32 bits when (L + 1) a <= 2^30: distances lie in
+// 0..kDistFar < 2^30, prefix lanes in -(L - 1) a..kDistFar, C in
+// 0..kDistFar + a and L a below 2^30. Rows where a is larger, or any cost is
+// negative, take the scalar steps (ScanFitsCosts says which).
+bool ScanFitsCosts(const scalar::ChamferCosts& c, bool five) {
   const hn::ScalableTag<int32_t> d;
+  const int64_t lanes = static_cast<int64_t>(hn::Lanes(d));
+  return c.a >= 0 && c.b >= 0 && (!five || c.k >= 0) &&
+         (lanes + 1) * int64_t{c.a} <= (int64_t{1} << 30);
+}
+
+// Indices for the steps of a prefix minimum in the scan's direction (from
+// lower lanes forward, from higher lanes backward): lane i takes lane i - s
+// (i + s), or the first lane when that lies outside, which is also part of
+// its prefix.
+template <bool kForward, class D>
+HWY_INLINE auto PrefixMinShift(D d, int32_t s) -> decltype(hn::IndicesFromVec(d, hn::Zero(d))) {
+  const auto iota = hn::Iota(d, 0);
+  const auto from = kForward
+                        ? hn::Max(hn::Sub(iota, hn::Set(d, s)), hn::Zero(d))
+                        : hn::Min(hn::Add(iota, hn::Set(d, s)),
+                                  hn::Set(d, static_cast<int32_t>(hn::Lanes(d) - 1)));
+  return hn::IndicesFromVec(d, from);
+}
+
+// The fused row walk shared by both passes. `relax(x)` returns the vector
+// of lanes x..x+L-1 after seeding and relaxing against the neighbouring rows
+// (whole neighbourhood inside the row); `edge(x)` does the same for one
+// column in scalar code and then its in-row step against the column just
+// finished. The walk runs from the row's start in the scan's direction:
+// kEdge edge columns, whole vectors while their neighbourhood stays inside,
+// then edge columns to the end. When the vectors do not come out even, the
+// last one is moved back to end where the vectors must end: it takes up
+// again from a pixel already final, so the pixels it repeats come out as
+// they were (relaxing a final value, or seeding again, changes nothing).
+template <bool kForward, ptrdiff_t kEdge, class Relax, class Edge>
+HWY_INLINE void ScanRow(int32_t* cur, ptrdiff_t width, int32_t a,
+                        const Relax& relax, const Edge& edge) {
+  const hn::ScalableTag<int32_t> d;
+  using Vec = hn::Vec<decltype(d)>;
   const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
-  if (!nonNegative || lanes == 1 || width < lanes) {
-    if (kForward) {
-      scalar::relaxForwardInRow(cur, width, c.a);
-    } else {
-      scalar::relaxBackwardInRow(cur, width, c.a);
+  const ptrdiff_t head = std::min(kEdge, width);
+  const ptrdiff_t vectorsEnd = width - kEdge;
+  // Column of the k-th pixel in the scan's direction.
+  const auto at = [&](ptrdiff_t k) { return kForward ? k : width - 1 - k; };
+  for (ptrdiff_t k = 0; k < head; ++k) edge(at(k));
+  ptrdiff_t k = head;
+  if (vectorsEnd - head >= lanes) {
+    const Vec iota = hn::Iota(d, 0);
+    // i a for the lane i steps from the vector's first pixel.
+    const Vec steps = kForward ? iota : hn::Sub(hn::Set(d, static_cast<int32_t>(lanes - 1)), iota);
+    const Vec offsets = hn::Mul(steps, hn::Set(d, a));
+    const Vec vectorCost = hn::Set(d, static_cast<int32_t>(lanes * a));
+    const auto lastIdx = hn::IndicesFromVec(
+        d, hn::Set(d, static_cast<int32_t>(kForward ? lanes - 1 : 0)));
+    const auto s1 = PrefixMinShift<kForward>(d, 1);
+    const auto s2 = PrefixMinShift<kForward>(d, 2);
+    const auto s4 = PrefixMinShift<kForward>(d, 4);
+    const auto s8 = PrefixMinShift<kForward>(d, 8);
+    const auto s16 = PrefixMinShift<kForward>(d, 16);
+    const auto s32 = PrefixMinShift<kForward>(d, 32);
+    Vec carry = hn::Set(d, cur[at(k - 1)] + a);
+    for (;;) {
+      if (k + lanes > vectorsEnd) {
+        k = vectorsEnd - lanes;
+        carry = hn::Set(d, cur[at(k - 1)] + a);
+      }
+      const ptrdiff_t x = kForward ? k : width - k - lanes;
+      Vec e = hn::Sub(relax(x), offsets);
+      if (lanes > 1) e = hn::Min(e, hn::TableLookupLanes(e, s1));
+      if (lanes > 2) e = hn::Min(e, hn::TableLookupLanes(e, s2));
+      if (lanes > 4) e = hn::Min(e, hn::TableLookupLanes(e, s4));
+      if (lanes > 8) e = hn::Min(e, hn::TableLookupLanes(e, s8));
+      if (lanes > 16) e = hn::Min(e, hn::TableLookupLanes(e, s16));
+      if (lanes > 32) e = hn::Min(e, hn::TableLookupLanes(e, s32));
+      hn::StoreU(hn::Add(hn::Min(e, carry), offsets), d, cur + x);
+      k += lanes;
+      if (k >= vectorsEnd) break;
+      carry = hn::Add(hn::Min(hn::TableLookupLanes(e, lastIdx), carry), vectorCost);
     }
+  }
+  for (; k < width; ++k) edge(at(k));
+}
+
+template <bool kFive>
+void ForwardRowScan(const uint8_t* src, int32_t* cur, const int32_t* near1,
+                    const int32_t* near2, ptrdiff_t width,
+                    const scalar::ChamferCosts& c) {
+  const hn::ScalableTag<int32_t> d;
+  const hn::Rebind<uint8_t, decltype(d)> d8;
+  const auto far = hn::Set(d, scalar::kDistFar);
+  const auto a = hn::Set(d, c.a);
+  const auto b = hn::Set(d, c.b);
+  const auto k = hn::Set(d, c.k);
+  const auto seed = [&](ptrdiff_t x) {
+    const auto pixels = hn::PromoteTo(d, hn::LoadU(d8, src + x));
+    return hn::IfThenZeroElse(hn::Eq(pixels, hn::Zero(d)), far);
+  };
+  const auto edge = [&](ptrdiff_t x) {
+    cur[x] = scalar::distanceSeed(src[x]);
+    if (near1 != nullptr) scalar::relaxFromRows<kFive>(cur, near1, near2, x, x + 1, width, c);
+    if (x >= 1) scalar::relaxForwardInRow(cur, x, x + 1, c.a);
+  };
+  constexpr ptrdiff_t kEdge = kFive ? 2 : 1;
+  if (near1 == nullptr) {
+    ScanRow<true, kEdge>(cur, width, c.a, seed, edge);
     return;
   }
-  using Vec = hn::Vec<decltype(d)>;
-  using Idx = decltype(hn::IndicesFromVec(d, hn::Zero(d)));
-  constexpr int kMaxSteps = 6;  // up to 64 lanes
-  constexpr size_t kMaxLanes = hn::MaxLanes(d);
-  constexpr int64_t kCap = int64_t{1} << 30;
-  const auto capped = [&](int64_t steps) {
-    return static_cast<int32_t>(steps * c.a < kCap ? steps * c.a : kCap);
+  // min(u + c, v + c) = min(u, v) + c: no sum overflows (see the scalar
+  // twin), so the cost can be added after the minimum.
+  ScanRow<true, kEdge>(
+      cur, width, c.a,
+      [&](ptrdiff_t x) {
+        auto m = hn::Add(hn::LoadU(d, near1 + x), a);
+        m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 1), hn::LoadU(d, near1 + x + 1)), b));
+        if (kFive) {
+          m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 2), hn::LoadU(d, near1 + x + 2)), k));
+          if (near2 != nullptr) {
+            m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1), hn::LoadU(d, near2 + x + 1)), k));
+          }
+        }
+        // The seed's minimum with m: 0 at a zero pixel, else at most kDistFar.
+        const auto pixels = hn::PromoteTo(d, hn::LoadU(d8, src + x));
+        return hn::IfThenZeroElse(hn::Eq(pixels, hn::Zero(d)), hn::Min(m, far));
+      },
+      edge);
+}
+
+template <bool kFive>
+void BackwardRowScan(int32_t* cur, const int32_t* near1, const int32_t* near2,
+                     ptrdiff_t width, const scalar::ChamferCosts& c) {
+  const hn::ScalableTag<int32_t> d;
+  const auto a = hn::Set(d, c.a);
+  const auto b = hn::Set(d, c.b);
+  const auto k = hn::Set(d, c.k);
+  const auto edge = [&](ptrdiff_t x) {
+    if (near1 != nullptr) scalar::relaxFromRows<kFive>(cur, near1, near2, x, x + 1, width, c);
+    if (x + 1 < width) scalar::relaxBackwardInRow(cur, x, x + 1, c.a);
   };
-  const Vec iota = hn::Iota(d, 0);
-  // Step k's source lanes and cost, kept in memory (scalable vectors cannot
-  // be array elements; the loop over the steps reads them from memory on
-  // every target anyway).
-  HWY_ALIGN int32_t shift[kMaxSteps * kMaxLanes];
-  int32_t cost[kMaxSteps];
-  int steps = 0;
-  for (ptrdiff_t s = 1; s < lanes && steps < kMaxSteps; s *= 2, ++steps) {
-    const Vec vs = hn::Set(d, static_cast<int32_t>(s));
-    const Vec from = kForward ? hn::Sub(iota, vs) : hn::Add(iota, vs);
-    const auto valid = kForward ? hn::Gt(from, hn::Set(d, -1))
-                                : hn::Lt(from, hn::Set(d, static_cast<int32_t>(lanes)));
-    hn::Store(hn::IfThenElse(valid, from, iota), d, shift + steps * kMaxLanes);
-    cost[steps] = capped(s);
+  constexpr ptrdiff_t kEdge = kFive ? 2 : 1;
+  if (near1 == nullptr) {
+    ScanRow<false, kEdge>(cur, width, c.a, [&](ptrdiff_t x) { return hn::LoadU(d, cur + x); }, edge);
+    return;
   }
-  // Distance of each lane from the carried lane, in costs.
-  HWY_ALIGN int32_t carryCosts[hn::MaxLanes(d)];
-  for (ptrdiff_t i = 0; i < lanes; ++i) {
-    carryCosts[i] = capped(kForward ? i + 1 : lanes - i);
-  }
-  const Vec carryCost = hn::Load(d, carryCosts);
-  const Idx nearLane = hn::IndicesFromVec(
-      d, hn::Set(d, static_cast<int32_t>(kForward ? lanes - 1 : 0)));
-  const auto scan = [&](Vec v, Vec carried) {
-    v = hn::Min(v, hn::Add(hn::TableLookupLanes(carried, nearLane), carryCost));
-    for (int k = 0; k < steps; ++k) {
-      const Idx from = hn::IndicesFromVec(d, hn::Load(d, shift + k * kMaxLanes));
-      v = hn::Min(v, hn::Add(hn::TableLookupLanes(v, from), hn::Set(d, cost[k])));
-    }
-    return v;
-  };
-  Vec carried = hn::Set(d, scalar::kDistFar);  // adds nothing to the first vector
-  if (kForward) {
-    ptrdiff_t x = 0;
-    for (; x + lanes <= width; x += lanes) {
-      carried = scan(hn::LoadU(d, cur + x), carried);
-      hn::StoreU(carried, d, cur + x);
-    }
-    scalar::relaxForwardInRow(cur, x, width, c.a);
-  } else {
-    ptrdiff_t x = width;
-    for (; x - lanes >= 0; x -= lanes) {
-      carried = scan(hn::LoadU(d, cur + x - lanes), carried);
-      hn::StoreU(carried, d, cur + x - lanes);
-    }
-    scalar::relaxBackwardInRow(cur, 0, x, c.a);
-  }
+  ScanRow<false, kEdge>(
+      cur, width, c.a,
+      [&](ptrdiff_t x) {
+        auto m = hn::Add(hn::LoadU(d, near1 + x), a);
+        m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 1), hn::LoadU(d, near1 + x + 1)), b));
+        if (kFive) {
+          m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 2), hn::LoadU(d, near1 + x + 2)), k));
+          if (near2 != nullptr) {
+            m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1), hn::LoadU(d, near2 + x + 1)), k));
+          }
+        }
+        return hn::Min(hn::LoadU(d, cur + x), m);
+      },
+      edge);
 }
 
 template <bool kFive>
@@ -198,25 +297,31 @@ void DistanceTransform(const uint8_t* src, ptrdiff_t srcStep, int32_t* dst,
                        const scalar::ChamferCosts& c) {
   const ptrdiff_t w = shape.width, h = shape.height;
   const size_t n = static_cast<size_t>(w);
-  const bool nonNegative = c.a >= 0 && c.b >= 0 && (!kFive || c.k >= 0);
+  const bool scan = ScanFitsCosts(c, kFive);
   for (ptrdiff_t y = 0; y < h; ++y) {
     int32_t* cur = row(dst, dstStep, y);
-    SeedDistanceRow(row(src, srcStep, y), cur, n);
-    if (y >= 1) {
-      const int32_t* above2 = (kFive && y >= 2) ? row(dst, dstStep, y - 2) : nullptr;
-      RelaxFromRows<kFive>(cur, row(dst, dstStep, y - 1), above2, w, c);
+    const int32_t* above1 = y >= 1 ? row(dst, dstStep, y - 1) : nullptr;
+    const int32_t* above2 = (kFive && y >= 2) ? row(dst, dstStep, y - 2) : nullptr;
+    if (scan) {
+      ForwardRowScan<kFive>(row(src, srcStep, y), cur, above1, above2, w, c);
+      continue;
     }
-    RelaxInRow<true>(cur, w, c, nonNegative);
+    SeedDistanceRow(row(src, srcStep, y), cur, n);
+    if (above1 != nullptr) RelaxFromRows<kFive>(cur, above1, above2, w, c);
+    scalar::relaxForwardInRow(cur, w, c.a);
   }
   // Row y + 2 is converted once row y is final: rows y - 1 and y - 2 reach
   // at most two rows down.
   int32_t* cur = row(dst, dstStep, h - 1);
   for (ptrdiff_t y = h - 1;; --y) {
-    if (y + 1 < h) {
-      const int32_t* below2 = (kFive && y + 2 < h) ? row(dst, dstStep, y + 2) : nullptr;
-      RelaxFromRows<kFive>(cur, row(dst, dstStep, y + 1), below2, w, c);
+    const int32_t* below1 = y + 1 < h ? row(dst, dstStep, y + 1) : nullptr;
+    const int32_t* below2 = (kFive && y + 2 < h) ? row(dst, dstStep, y + 2) : nullptr;
+    if (scan) {
+      BackwardRowScan<kFive>(cur, below1, below2, w, c);
+    } else {
+      if (below1 != nullptr) RelaxFromRows<kFive>(cur, below1, below2, w, c);
+      scalar::relaxBackwardInRow(cur, w, c.a);
     }
-    RelaxInRow<false>(cur, w, c, nonNegative);
     if (y + 2 < h) DistanceRowToFloat(row(dst, dstStep, y + 2), n);
     if (y == 0) break;
     cur = row(cur, -dstStep, 1);
@@ -243,6 +348,83 @@ void DistanceTransform5x5(const uint8_t* src, ptrdiff_t srcStep, int32_t* dst,
   DistanceTransform<true>(src, srcStep, dst, dstStep, shape, c);
 }
 
+// Byte searches of the 8u flood fill (twins: scalar::nextByteEqual,
+// nextByteDiffering, runStartOfByte). A search compares whole vectors; the
+// last one is moved back to end at the span's end, repeating lanes already
+// known not to hold what is sought. Spans shorter than a vector use 16-byte
+// vectors, and below that the scalar twin.
+template <bool kEqual, class D>
+HWY_INLINE ptrdiff_t NextByteInSpan(D d, const uint8_t* p, ptrdiff_t x,
+                                    ptrdiff_t end, uint8_t value) {
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
+  const auto v = hn::Set(d, value);
+  for (;; x += lanes) {
+    if (x + lanes > end) x = end - lanes;
+    const auto same = hn::Eq(hn::LoadU(d, p + x), v);
+    const intptr_t found = hn::FindFirstTrue(d, kEqual ? same : hn::Not(same));
+    if (found >= 0) return x + found;
+    if (x + lanes >= end) return end;
+  }
+}
+
+// Index of the last true lane of a mask, -1 when none is.
+template <class D, class M>
+HWY_INLINE intptr_t FindLastTrueLane(D d, M mask) {
+  uint8_t bits[(hn::MaxLanes(D()) + 7) / 8 + 8] = {};
+  const size_t bytes = hn::StoreMaskBits(d, mask, bits);
+  for (size_t i = bytes; i-- > 0;) {
+    if (bits[i] != 0) return static_cast<intptr_t>(8 * i + 31) - __builtin_clz(bits[i]);
+  }
+  return -1;
+}
+
+template <class D>
+HWY_INLINE ptrdiff_t RunStartInSpan(D d, const uint8_t* p, ptrdiff_t begin,
+                                    ptrdiff_t x, uint8_t value) {
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
+  const auto v = hn::Set(d, value);
+  for (;; x -= lanes) {
+    if (x - lanes < begin) x = begin + lanes;
+    const auto differs = hn::Not(hn::Eq(hn::LoadU(d, p + x - lanes), v));
+    const intptr_t found = FindLastTrueLane(d, differs);
+    if (found >= 0) return x - lanes + found + 1;
+    if (x - lanes <= begin) return begin;
+  }
+}
+
+template <bool kEqual>
+ptrdiff_t NextByte(const uint8_t* p, ptrdiff_t x, ptrdiff_t end, uint8_t value) {
+  const hn::ScalableTag<uint8_t> d;
+  const hn::CappedTag<uint8_t, 16> d16;
+  if (end - x >= static_cast<ptrdiff_t>(hn::Lanes(d))) {
+    return NextByteInSpan<kEqual>(d, p, x, end, value);
+  }
+  if (end - x >= static_cast<ptrdiff_t>(hn::Lanes(d16))) {
+    return NextByteInSpan<kEqual>(d16, p, x, end, value);
+  }
+  return kEqual ? scalar::nextByteEqual(p, x, end, value)
+                : scalar::nextByteDiffering(p, x, end, value);
+}
+
+ptrdiff_t NextByteEqual(const uint8_t* p, ptrdiff_t x, ptrdiff_t end, uint8_t value) {
+  return NextByte<true>(p, x, end, value);
+}
+ptrdiff_t NextByteDiffering(const uint8_t* p, ptrdiff_t x, ptrdiff_t end, uint8_t value) {
+  return NextByte<false>(p, x, end, value);
+}
+
+ptrdiff_t RunStartOfByte(const uint8_t* p, ptrdiff_t begin, ptrdiff_t x, uint8_t value) {
+  const hn::ScalableTag<uint8_t> d;
+  const hn::CappedTag<uint8_t, 16> d16;
+  if (x - begin >= static_cast<ptrdiff_t>(hn::Lanes(d))) {
+    return RunStartInSpan(d, p, begin, x, value);
+  }
+  if (x - begin >= static_cast<ptrdiff_t>(hn::Lanes(d16))) {
+    return RunStartInSpan(d16, p, begin, x, value);
+  }
+  return scalar::runStartOfByte(p, begin, x, value);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
@@ -252,6 +434,9 @@ namespace derivi6 {
 
 HWY_EXPORT(DistanceTransform3x3);
 HWY_EXPORT(DistanceTransform5x5);
+HWY_EXPORT(NextByteEqual);
+HWY_EXPORT(NextByteDiffering);
+HWY_EXPORT(RunStartOfByte);
 
 namespace kernels {
 
@@ -282,7 +467,8 @@ void distanceTransform5x5(const uint8_t* src, int srcStep, float* dst,
 // the caller's work buffer. Popping a run scans the row above and the row
 // below over the columns next to it (one more on each side when
 // 8-connected), and every pixel found there grows into a new run to the
-// left and right.
+// left and right. The plain 8u fills find matching pixels and the ends of
+// runs with the vector byte searches above.
 //
 // The stack cannot outgrow the buffer whatever the image: every run is
 // pushed once, so the stack never holds more entries than the region has
@@ -409,21 +595,56 @@ uint32_t runIndex(const Roi& roi, ptrdiff_t y, ptrdiff_t x) {
   return static_cast<uint32_t>(y * roi.width + x);
 }
 
-template <typename T, bool kEight, class Matches>
+// Searches along a row for the plain fill, pixel by pixel: the first
+// column in x..end-1 that matches (nextMatch) or does not (runEnd), end when
+// there is none, and the first column of the matching run that ends just
+// before column x, no further left than `begin` (runStart).
+template <typename T, class Matches>
+struct PixelSpans {
+  Matches matches;
+  ptrdiff_t nextMatch(const T* p, ptrdiff_t x, ptrdiff_t end) const {
+    while (x < end && !matches(p[x])) ++x;
+    return x;
+  }
+  ptrdiff_t runEnd(const T* p, ptrdiff_t x, ptrdiff_t end) const {
+    while (x < end && matches(p[x])) ++x;
+    return x;
+  }
+  ptrdiff_t runStart(const T* p, ptrdiff_t begin, ptrdiff_t x) const {
+    while (x > begin && matches(p[x - 1])) --x;
+    return x;
+  }
+};
+
+// The same for 8u images, with vectors.
+struct ByteSpans {
+  uint8_t seed;
+  ptrdiff_t nextMatch(const uint8_t* p, ptrdiff_t x, ptrdiff_t end) const {
+    return HWY_DYNAMIC_DISPATCH(NextByteEqual)(p, x, end, seed);
+  }
+  ptrdiff_t runEnd(const uint8_t* p, ptrdiff_t x, ptrdiff_t end) const {
+    return HWY_DYNAMIC_DISPATCH(NextByteDiffering)(p, x, end, seed);
+  }
+  ptrdiff_t runStart(const uint8_t* p, ptrdiff_t begin, ptrdiff_t x) const {
+    return HWY_DYNAMIC_DISPATCH(RunStartOfByte)(p, begin, x, seed);
+  }
+};
+
+template <typename T, bool kEight, class Spans>
 RuxiFillRegion plainFill(T* image, ptrdiff_t step, Roi roi, RuxiPoint seed,
-                         T newVal, Matches matches, void* buffer) {
+                         T newVal, const Spans& spans, void* buffer) {
   const ptrdiff_t w = roi.width, h = roi.height;
   RunStack stack(static_cast<uint8_t*>(buffer),
                  static_cast<size_t>(kStackBytesPerPixel * w * h), w > 1);
   RegionRecord region;
 
   // Fills the run of matching pixels through column x of row p (which
-  // matches) and pushes it; returns its last column.
+  // matches) and pushes it; returns its last column. newVal does not match,
+  // so the run's own pixels end the searches of later runs.
   const auto fillRun = [&](T* p, ptrdiff_t y, ptrdiff_t x) {
-    ptrdiff_t left = x, right = x;
-    p[x] = newVal;
-    while (right + 1 < w && matches(p[right + 1])) p[++right] = newVal;
-    while (left > 0 && matches(p[left - 1])) p[--left] = newVal;
+    const ptrdiff_t right = spans.runEnd(p, x + 1, w) - 1;
+    const ptrdiff_t left = spans.runStart(p, 0, x);
+    std::fill(p + left, p + right + 1, newVal);
     stack.push(runIndex(roi, y, left), static_cast<uint32_t>(right - left));
     return right;
   };
@@ -438,8 +659,9 @@ RuxiFillRegion plainFill(T* image, ptrdiff_t step, Roi roi, RuxiPoint seed,
     for (const ptrdiff_t ny : {y - 1, y + 1}) {
       if (ny < 0 || ny >= h) continue;
       T* p = row(image, step, ny);
-      for (ptrdiff_t x = lo; x <= hi;) {
-        x = matches(p[x]) ? fillRun(p, ny, x) + 2 : x + 1;
+      for (ptrdiff_t x = spans.nextMatch(p, lo, hi + 1); x <= hi;
+           x = spans.nextMatch(p, x, hi + 1)) {
+        x = fillRun(p, ny, x) + 2;
       }
     }
   }
@@ -568,10 +790,11 @@ FillResult floodFill8u(uint8_t* image, int step, RuxiSize roi, RuxiPoint seed,
                        uint8_t newVal, bool eightConnected, void* buffer) {
   const SameAs8u matches{row(image, step, seed.y)[seed.x]};
   if (matches(newVal)) return {false, {}};
+  const ByteSpans spans{matches.seed};
   const RuxiFillRegion region =
       eightConnected
-          ? plainFill<uint8_t, true>(image, step, roiOf(roi), seed, newVal, matches, buffer)
-          : plainFill<uint8_t, false>(image, step, roiOf(roi), seed, newVal, matches, buffer);
+          ? plainFill<uint8_t, true>(image, step, roiOf(roi), seed, newVal, spans, buffer)
+          : plainFill<uint8_t, false>(image, step, roiOf(roi), seed, newVal, spans, buffer);
   return {true, region};
 }
 
@@ -580,10 +803,11 @@ FillResult floodFill32f(float* image, int step, RuxiSize roi, RuxiPoint seed,
   const SameAs32f matches{row(image, step, seed.y)[seed.x]};
   // Also true when either value is a NaN: nothing would stop the fill.
   if (matches(newVal)) return {false, {}};
+  const PixelSpans<float, SameAs32f> spans{matches};
   const RuxiFillRegion region =
       eightConnected
-          ? plainFill<float, true>(image, step, roiOf(roi), seed, newVal, matches, buffer)
-          : plainFill<float, false>(image, step, roiOf(roi), seed, newVal, matches, buffer);
+          ? plainFill<float, true>(image, step, roiOf(roi), seed, newVal, spans, buffer)
+          : plainFill<float, false>(image, step, roiOf(roi), seed, newVal, spans, buffer);
   return {true, region};
 }
 

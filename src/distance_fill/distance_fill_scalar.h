@@ -1,6 +1,6 @@
-// Plain per-pixel steps of the chamfer distance transform: the edge columns
-// and tails of the vector kernels, and the reference the tests compare them
-// with.
+// Plain per-pixel steps of the chamfer distance transform and the byte
+// searches of the 8u flood fill: the edge columns and tails of the vector
+// kernels, and the reference the tests compare them with.
 //
 // Distances are fixed point with 18 fractional bits. Every distance stays in
 // kDistFloor..kDistFar and every cost is limited to the same range, so the
@@ -90,6 +90,27 @@ inline void distanceToFloat(void* p) {
   std::memcpy(&d, p, sizeof d);
   const float f = static_cast<float>(d) * kDistUnit;
   std::memcpy(p, &f, sizeof f);
+}
+
+// Searches along a row of bytes for the plain flood fill of 8u images:
+// the first column in x..end-1 whose byte equals `value` (nextByteEqual) or
+// differs from it (nextByteDiffering), end when there is none; and the first
+// column of the run of `value` bytes that ends just before column x, no
+// further left than `begin` (runStartOfByte).
+inline ptrdiff_t nextByteEqual(const uint8_t* p, ptrdiff_t x, ptrdiff_t end,
+                               uint8_t value) {
+  while (x < end && p[x] != value) ++x;
+  return x;
+}
+inline ptrdiff_t nextByteDiffering(const uint8_t* p, ptrdiff_t x,
+                                   ptrdiff_t end, uint8_t value) {
+  while (x < end && p[x] == value) ++x;
+  return x;
+}
+inline ptrdiff_t runStartOfByte(const uint8_t* p, ptrdiff_t begin, ptrdiff_t x,
+                                uint8_t value) {
+  while (x > begin && p[x - 1] == value) --x;
+  return x;
 }
 
 }  // namespace scalar
