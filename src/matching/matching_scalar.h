@@ -7,8 +7,8 @@
 // i % 16, which are then combined pairwise in a fixed order. The vector
 // kernels keep exactly these partial sums in their lanes, so every SIMD
 // target returns the same double as this code, bit for bit.
-#ifndef DERIVI6_KERNELS_MATCHING_SCALAR_H_
-#define DERIVI6_KERNELS_MATCHING_SCALAR_H_
+#ifndef DERIVI6_MATCHING_MATCHING_SCALAR_H_
+#define DERIVI6_MATCHING_MATCHING_SCALAR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -84,4 +84,4 @@ inline double crossCorr(const float* a, const float* b, ptrdiff_t len) {
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_MATCHING_SCALAR_H_
+#endif  // DERIVI6_MATCHING_MATCHING_SCALAR_H_
