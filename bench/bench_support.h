@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "derivi6.h"
 #include "hwy/targets.h"
 
 namespace derivi6_bench {
@@ -101,6 +102,29 @@ struct TargetScope {
   explicit TargetScope(int64_t target) { hwy::SetSupportedTargetsForTest(target); }
   ~TargetScope() { hwy::SetSupportedTargetsForTest(0); }
 };
+
+// Times call(src, srcStep, mask, maskStep, roi) over a random image of
+// kChannels channels and a random mask at the size the benchmark's
+// arguments give, and reports megapixels per second and throughput against
+// memcpy for the bytes read (the mask's only when kMasked).
+template <typename T, int kChannels, bool kMasked, typename Call>
+void runMasked(benchmark::State& state, Call call) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  BenchImage<T> src(w, h, kChannels, 1);
+  BenchImage<uint8_t> mask(w, h, 1, 2);
+  const LoopTimer timer;
+  for (auto _ : state) {
+    if (call(src.data(), src.step, mask.data(), mask.step, RuxiSize{w, h}) != ruxStatusOk) {
+      state.SkipWithError("call failed");
+      break;
+    }
+  }
+  const double loopSeconds = timer.seconds();
+  const size_t pixels = static_cast<size_t>(w) * h;
+  reportPixels(state, double(pixels));
+  reportMemcpyRatio(state, loopSeconds, pixels * (kChannels * sizeof(T) + (kMasked ? 1 : 0)),
+                    0);
+}
 
 }  // namespace derivi6_bench
 

@@ -8,30 +8,10 @@ using namespace derivi6_bench;
 
 namespace {
 
-// call(src, srcStep, mask, maskStep, roi) runs one statistic.
-template <typename T, int kChannels, bool kMasked, typename Call>
-void runStatistic(benchmark::State& state, Call call) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  BenchImage<T> src(w, h, kChannels, 1);
-  BenchImage<uint8_t> mask(w, h, 1, 2);
-  const LoopTimer timer;
-  for (auto _ : state) {
-    if (call(src.data(), src.step, mask.data(), mask.step, RuxiSize{w, h}) != ruxStatusOk) {
-      state.SkipWithError("call failed");
-      break;
-    }
-  }
-  const double loopSeconds = timer.seconds();
-  const size_t pixels = static_cast<size_t>(w) * h;
-  reportPixels(state, double(pixels));
-  reportMemcpyRatio(state, loopSeconds, pixels * (kChannels * sizeof(T) + (kMasked ? 1 : 0)),
-                    0);
-}
-
 Rux64f gMean, gStdDev;
 
 void MeanStdDev_8u_C1R(benchmark::State& state) {
-  runStatistic<uint8_t, 1, false>(state, [](const Rux8u* s, int ss, const Rux8u*, int,
+  runMasked<uint8_t, 1, false>(state, [](const Rux8u* s, int ss, const Rux8u*, int,
                                             RuxiSize r) {
     return ruxiMean_StdDev_8u_C1R(s, ss, r, &gMean, &gStdDev);
   });
@@ -41,37 +21,37 @@ void MeanStdDev_8u_C1R_ScalarTarget(benchmark::State& state) {
   MeanStdDev_8u_C1R(state);
 }
 void MeanStdDev_8u_C1MR(benchmark::State& state) {
-  runStatistic<uint8_t, 1, true>(state, [](const Rux8u* s, int ss, const Rux8u* m, int ms,
+  runMasked<uint8_t, 1, true>(state, [](const Rux8u* s, int ss, const Rux8u* m, int ms,
                                            RuxiSize r) {
     return ruxiMean_StdDev_8u_C1MR(s, ss, m, ms, r, &gMean, &gStdDev);
   });
 }
 void Mean_8u_C1MR(benchmark::State& state) {
-  runStatistic<uint8_t, 1, true>(state, [](const Rux8u* s, int ss, const Rux8u* m, int ms,
+  runMasked<uint8_t, 1, true>(state, [](const Rux8u* s, int ss, const Rux8u* m, int ms,
                                            RuxiSize r) {
     return ruxiMean_8u_C1MR(s, ss, m, ms, r, &gMean);
   });
 }
 void MeanStdDev_8s_C1R(benchmark::State& state) {
-  runStatistic<int8_t, 1, false>(state, [](const Rux8s* s, int ss, const Rux8u*, int,
+  runMasked<int8_t, 1, false>(state, [](const Rux8s* s, int ss, const Rux8u*, int,
                                            RuxiSize r) {
     return ruxiMean_StdDev_8s_C1R(s, ss, r, &gMean, &gStdDev);
   });
 }
 void MeanStdDev_8u_C3CR(benchmark::State& state) {
-  runStatistic<uint8_t, 3, false>(state, [](const Rux8u* s, int ss, const Rux8u*, int,
+  runMasked<uint8_t, 3, false>(state, [](const Rux8u* s, int ss, const Rux8u*, int,
                                             RuxiSize r) {
     return ruxiMean_StdDev_8u_C3CR(s, ss, r, 2, &gMean, &gStdDev);
   });
 }
 void MeanStdDev_32f_C1R(benchmark::State& state) {
-  runStatistic<float, 1, false>(state, [](const Rux32f* s, int ss, const Rux8u*, int,
+  runMasked<float, 1, false>(state, [](const Rux32f* s, int ss, const Rux8u*, int,
                                           RuxiSize r) {
     return ruxiMean_StdDev_32f_C1R(s, ss, r, &gMean, &gStdDev);
   });
 }
 void MeanStdDev_32f_C1MR(benchmark::State& state) {
-  runStatistic<float, 1, true>(state, [](const Rux32f* s, int ss, const Rux8u* m, int ms,
+  runMasked<float, 1, true>(state, [](const Rux32f* s, int ss, const Rux8u* m, int ms,
                                          RuxiSize r) {
     return ruxiMean_StdDev_32f_C1MR(s, ss, m, ms, r, &gMean, &gStdDev);
   });

@@ -1,7 +1,7 @@
 // Absolute-difference kernels. They check nothing: the caller guarantees
 // valid pointers, positive sizes and steps that cover the rows it passes.
-#ifndef DERIVI6_KERNELS_ABSDIFF_H_
-#define DERIVI6_KERNELS_ABSDIFF_H_
+#ifndef DERIVI6_ABSDIFF_ABSDIFF_KERNELS_H_
+#define DERIVI6_ABSDIFF_ABSDIFF_KERNELS_H_
 
 #include <cstdint>
 
@@ -23,4 +23,4 @@ void absDiffConst32f(const float* src, int srcStep, float* dst, int dstStep,
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_ABSDIFF_H_
+#endif  // DERIVI6_ABSDIFF_ABSDIFF_KERNELS_H_

@@ -1,7 +1,7 @@
 // Plain per-pixel absolute differences: the tails of the vector kernels and
 // the reference the tests compare them with.
-#ifndef DERIVI6_KERNELS_ABSDIFF_SCALAR_H_
-#define DERIVI6_KERNELS_ABSDIFF_SCALAR_H_
+#ifndef DERIVI6_ABSDIFF_ABSDIFF_SCALAR_H_
+#define DERIVI6_ABSDIFF_ABSDIFF_SCALAR_H_
 
 #include <cmath>
 #include <cstdint>
@@ -21,4 +21,4 @@ inline float absDiff32f(float a, float b) { return std::fabs(a - b); }
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_ABSDIFF_SCALAR_H_
+#endif  // DERIVI6_ABSDIFF_ABSDIFF_SCALAR_H_

@@ -2,8 +2,8 @@
 // running averages of 8u, 8s or 32f images in a 32f accumulator. They check
 // nothing: the caller guarantees valid pointers, non-negative sizes and steps
 // that cover the rows of each image.
-#ifndef DERIVI6_KERNELS_ACCUMULATE_H_
-#define DERIVI6_KERNELS_ACCUMULATE_H_
+#ifndef DERIVI6_ACCUMULATORS_ACCUMULATORS_KERNELS_H_
+#define DERIVI6_ACCUMULATORS_ACCUMULATORS_KERNELS_H_
 
 #include <cstdint>
 
@@ -39,4 +39,4 @@ void accumulate(AccumulateOp op, const AccumulateImages<float>& images,
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_ACCUMULATE_H_
+#endif  // DERIVI6_ACCUMULATORS_ACCUMULATORS_KERNELS_H_

@@ -6,8 +6,8 @@
 // 255 x 255), so each result is rounded once, when it is stored. The
 // running average is evaluated as d + (s - d) x alpha, so alpha is the
 // weight of the new sample.
-#ifndef DERIVI6_KERNELS_ACCUMULATE_SCALAR_H_
-#define DERIVI6_KERNELS_ACCUMULATE_SCALAR_H_
+#ifndef DERIVI6_ACCUMULATORS_ACCUMULATORS_SCALAR_H_
+#define DERIVI6_ACCUMULATORS_ACCUMULATORS_SCALAR_H_
 
 #include <cstdint>
 
@@ -51,4 +51,4 @@ inline float accumulateMasked(float d, T s1, T s2, uint8_t mask, float alpha) {
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_ACCUMULATE_SCALAR_H_
+#endif  // DERIVI6_ACCUMULATORS_ACCUMULATORS_SCALAR_H_

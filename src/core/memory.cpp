@@ -1,4 +1,4 @@
-// Aligned allocator and the version record.
+// The aligned allocator.
 //
 // A block of n bytes is carved from one malloc of n + 32 + sizeof(void*)
 // bytes: the address handed out is the heap address plus that overhead,
@@ -42,19 +42,5 @@ void _rxcvFree_(void** pp) {
 }
 
 void* ruxiAlloc(size_t n) { return _rxcvAlloc(n); }
-
-}  // extern "C"
-
-namespace {
-
-// The version record; reachable only through ruxcvGetLibVersion.
-const RuxLibVersion RuxLibraryVersion = {
-    2, 0, 1, 24, {'m', '6', '\0', '\0'}, "derivi6", "v2.0 gold SP1", "Aug 23 2002"};
-
-}  // namespace
-
-extern "C" {
-
-const RuxLibVersion* ruxcvGetLibVersion(void) { return &RuxLibraryVersion; }
 
 }  // extern "C"

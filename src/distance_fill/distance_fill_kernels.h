@@ -1,8 +1,8 @@
 // Distance-transform and flood-fill kernels. They check nothing: the caller
 // guarantees valid pointers, a non-empty ROI, steps that cover its rows and,
 // for the fills, a seed inside the ROI and a buffer of the reported size.
-#ifndef DERIVI6_KERNELS_DISTANCE_FILL_H_
-#define DERIVI6_KERNELS_DISTANCE_FILL_H_
+#ifndef DERIVI6_DISTANCE_FILL_DISTANCE_FILL_KERNELS_H_
+#define DERIVI6_DISTANCE_FILL_DISTANCE_FILL_KERNELS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -48,4 +48,4 @@ RuxiFillRegion gradientFill32f(float* image, int step, RuxiSize roi,
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_DISTANCE_FILL_H_
+#endif  // DERIVI6_DISTANCE_FILL_DISTANCE_FILL_KERNELS_H_

@@ -7,8 +7,8 @@
 // sum of a distance and a cost always fits 32 bits; sums then saturate at
 // kDistFloor (only reachable with negative costs) and, through the minimum
 // with the current distance, at kDistFar.
-#ifndef DERIVI6_KERNELS_DISTANCE_FILL_SCALAR_H_
-#define DERIVI6_KERNELS_DISTANCE_FILL_SCALAR_H_
+#ifndef DERIVI6_DISTANCE_FILL_DISTANCE_FILL_SCALAR_H_
+#define DERIVI6_DISTANCE_FILL_DISTANCE_FILL_SCALAR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -116,4 +116,4 @@ inline ptrdiff_t runStartOfByte(const uint8_t* p, ptrdiff_t begin, ptrdiff_t x,
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_DISTANCE_FILL_SCALAR_H_
+#endif  // DERIVI6_DISTANCE_FILL_DISTANCE_FILL_SCALAR_H_

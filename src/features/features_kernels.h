@@ -1,8 +1,8 @@
 // Feature-detection kernels: the Canny passes and the per-pixel steps of the
 // corner eigenvalues. They check nothing: the wrappers guarantee valid
 // pointers, positive sizes and buffers of the documented size.
-#ifndef DERIVI6_KERNELS_FEATURES_H_
-#define DERIVI6_KERNELS_FEATURES_H_
+#ifndef DERIVI6_FEATURES_FEATURES_KERNELS_H_
+#define DERIVI6_FEATURES_FEATURES_KERNELS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -87,4 +87,4 @@ void cornerRow3x3(const DerivativeRows3& rows, float scale, bool vectors,
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_FEATURES_H_
+#endif  // DERIVI6_FEATURES_FEATURES_KERNELS_H_

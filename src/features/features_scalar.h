@@ -1,7 +1,7 @@
 // Plain per-pixel steps of the feature detectors: the tails of the vector
 // kernels and the reference the tests compare them with.
-#ifndef DERIVI6_KERNELS_FEATURES_SCALAR_H_
-#define DERIVI6_KERNELS_FEATURES_SCALAR_H_
+#ifndef DERIVI6_FEATURES_FEATURES_SCALAR_H_
+#define DERIVI6_FEATURES_FEATURES_SCALAR_H_
 
 #include <cmath>
 #include <cstddef>
@@ -173,4 +173,4 @@ inline float across3(const float* c, ptrdiff_t x) {
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_FEATURES_SCALAR_H_
+#endif  // DERIVI6_FEATURES_FEATURES_SCALAR_H_

@@ -2,8 +2,8 @@
 // vertical combination of ring rows, the running column sums of the box sum
 // and the fused fixed 3x3 derivatives. They check nothing: the caller
 // guarantees valid pointers, widths >= 1 and rows that hold `width` elements.
-#ifndef DERIVI6_KERNELS_FILTERS_H_
-#define DERIVI6_KERNELS_FILTERS_H_
+#ifndef DERIVI6_FILTERS_FILTERS_KERNELS_H_
+#define DERIVI6_FILTERS_FILTERS_KERNELS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -133,4 +133,4 @@ void filter3x3(const float* src, ptrdiff_t srcStep, float* dst,
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_FILTERS_H_
+#endif  // DERIVI6_FILTERS_FILTERS_KERNELS_H_

@@ -2,8 +2,8 @@
 // kernels and the reference the tests compare them with. Every function here
 // evaluates in the order documented with HalfKernel, so the vector paths can
 // match it bit for bit, floats included.
-#ifndef DERIVI6_KERNELS_FILTERS_SCALAR_H_
-#define DERIVI6_KERNELS_FILTERS_SCALAR_H_
+#ifndef DERIVI6_FILTERS_FILTERS_SCALAR_H_
+#define DERIVI6_FILTERS_FILTERS_SCALAR_H_
 
 #include <cmath>
 #include <cstddef>
@@ -161,4 +161,4 @@ inline T filter3x3At(const Src* const* rows, ptrdiff_t width, ptrdiff_t x,
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_FILTERS_SCALAR_H_
+#endif  // DERIVI6_FILTERS_FILTERS_SCALAR_H_

@@ -2,8 +2,8 @@
 // dot products of contiguous vectors. They check nothing; len may be 0.
 // 8-bit results are exact 64-bit integers, 32f results doubles whose value
 // does not depend on the SIMD target (see matching_scalar.h).
-#ifndef DERIVI6_KERNELS_MATCHING_H_
-#define DERIVI6_KERNELS_MATCHING_H_
+#ifndef DERIVI6_MATCHING_MATCHING_KERNELS_H_
+#define DERIVI6_MATCHING_MATCHING_KERNELS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -43,4 +43,4 @@ void cmpBlocksL2Many(const float* a, ptrdiff_t stride, const float* b,
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_MATCHING_H_
+#endif  // DERIVI6_MATCHING_MATCHING_KERNELS_H_

@@ -7,8 +7,8 @@
 // i % 16, which are then combined pairwise in a fixed order. The vector
 // kernels keep exactly these partial sums in their lanes, so every SIMD
 // target returns the same double as this code, bit for bit.
-#ifndef DERIVI6_KERNELS_MATCHING_SCALAR_H_
-#define DERIVI6_KERNELS_MATCHING_SCALAR_H_
+#ifndef DERIVI6_MATCHING_MATCHING_SCALAR_H_
+#define DERIVI6_MATCHING_MATCHING_SCALAR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -100,4 +100,4 @@ inline void cmpBlocksL2Many(const T* a, ptrdiff_t stride, const T* b,
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_MATCHING_SCALAR_H_
+#endif  // DERIVI6_MATCHING_MATCHING_SCALAR_H_

@@ -2,8 +2,8 @@
 // guarantees valid pointers, a non-negative shape and steps that cover the
 // rows. Locations are exact: the first selected pixel in row-major order
 // that holds each extreme (see minmax_scalar.h for the search rule).
-#ifndef DERIVI6_KERNELS_MINMAX_H_
-#define DERIVI6_KERNELS_MINMAX_H_
+#ifndef DERIVI6_MINMAX_MINMAX_KERNELS_H_
+#define DERIVI6_MINMAX_MINMAX_KERNELS_H_
 
 #include <cstdint>
 
@@ -20,4 +20,4 @@ Extremes<int32_t> minMaxIndex(const MinMaxImage<float>& image);
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_MINMAX_H_
+#endif  // DERIVI6_MINMAX_MINMAX_KERNELS_H_

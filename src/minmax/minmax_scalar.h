@@ -13,8 +13,8 @@
 // maximum. So the first selected pixel holding the extreme wins, an ROI of
 // nothing but +inf reports +inf at its first pixel, and an ROI of nothing
 // but +NaN (above the start) reports no location.
-#ifndef DERIVI6_KERNELS_MINMAX_SCALAR_H_
-#define DERIVI6_KERNELS_MINMAX_SCALAR_H_
+#ifndef DERIVI6_MINMAX_MINMAX_SCALAR_H_
+#define DERIVI6_MINMAX_MINMAX_SCALAR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -168,4 +168,4 @@ inline ptrdiff_t blockStart(ptrdiff_t x, ptrdiff_t width, bool threeChannels) {
 
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_MINMAX_SCALAR_H_
+#endif  // DERIVI6_MINMAX_MINMAX_SCALAR_H_

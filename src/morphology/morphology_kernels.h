@@ -5,8 +5,8 @@
 // rowStride bytes each, then the element mask and its complement, then the
 // row table. The ring keeps the source rows that output rows not yet written
 // still need, so an image can arrive in strips.
-#ifndef DERIVI6_KERNELS_MORPHOLOGY_H_
-#define DERIVI6_KERNELS_MORPHOLOGY_H_
+#ifndef DERIVI6_MORPHOLOGY_MORPHOLOGY_KERNELS_H_
+#define DERIVI6_MORPHOLOGY_MORPHOLOGY_KERNELS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -64,4 +64,4 @@ int morphologyStrip(RuxiMorphState& state, const MorphStrip& strip,
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_MORPHOLOGY_H_
+#endif  // DERIVI6_MORPHOLOGY_MORPHOLOGY_KERNELS_H_

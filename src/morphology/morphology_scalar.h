@@ -6,8 +6,8 @@
 // bit patterns (simd/order_key.h). The key map is its own inverse, so results
 // are always bit patterns of the inputs (or the empty-element value), -0.0
 // sorts below +0.0 and NaNs sort beyond the infinities on their sign's side.
-#ifndef DERIVI6_KERNELS_MORPHOLOGY_SCALAR_H_
-#define DERIVI6_KERNELS_MORPHOLOGY_SCALAR_H_
+#ifndef DERIVI6_MORPHOLOGY_MORPHOLOGY_SCALAR_H_
+#define DERIVI6_MORPHOLOGY_MORPHOLOGY_SCALAR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -81,4 +81,4 @@ void morphologyReference(const void* src, ptrdiff_t srcStep, void* dst,
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_MORPHOLOGY_SCALAR_H_
+#endif  // DERIVI6_MORPHOLOGY_MORPHOLOGY_SCALAR_H_

@@ -6,8 +6,8 @@
 // group share one division: the reciprocal of their product times the other
 // three. Octants and magnitudes come from the float bit patterns, so -0.0 is
 // a negative sign and NaN patterns compare above infinity.
-#ifndef DERIVI6_KERNELS_ARCTANGENT_SCALAR_H_
-#define DERIVI6_KERNELS_ARCTANGENT_SCALAR_H_
+#ifndef DERIVI6_MOTION_GEOMETRY_ARCTANGENT_SCALAR_H_
+#define DERIVI6_MOTION_GEOMETRY_ARCTANGENT_SCALAR_H_
 
 #include <cmath>
 #include <cstdint>
@@ -112,4 +112,4 @@ inline void partialGroup(const float* y, const float* x, float* out, int n) {
 }  // namespace arctan
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_ARCTANGENT_SCALAR_H_
+#endif  // DERIVI6_MOTION_GEOMETRY_ARCTANGENT_SCALAR_H_

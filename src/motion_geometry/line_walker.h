@@ -2,8 +2,8 @@
 // validates the end points and prepares an incremental (Bresenham) walk, and
 // the walk itself. Kept in a header so the tests can drive the set-up with
 // sizes no test image could have.
-#ifndef DERIVI6_GEOMETRY_RXCVSAMPLERS_H_
-#define DERIVI6_GEOMETRY_RXCVSAMPLERS_H_
+#ifndef DERIVI6_MOTION_GEOMETRY_LINE_WALKER_H_
+#define DERIVI6_MOTION_GEOMETRY_LINE_WALKER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -93,4 +93,4 @@ inline void walkLine(LineWalker& walker, T* dst, int n) {
 
 }  // namespace derivi6
 
-#endif  // DERIVI6_GEOMETRY_RXCVSAMPLERS_H_
+#endif  // DERIVI6_MOTION_GEOMETRY_LINE_WALKER_H_

@@ -1,7 +1,7 @@
 // Per-pixel motion-history update on float bit patterns: the tail of the
 // vector kernel and the reference the tests compare it with.
-#ifndef DERIVI6_KERNELS_MOTION_HISTORY_SCALAR_H_
-#define DERIVI6_KERNELS_MOTION_HISTORY_SCALAR_H_
+#ifndef DERIVI6_MOTION_GEOMETRY_MOTION_HISTORY_SCALAR_H_
+#define DERIVI6_MOTION_GEOMETRY_MOTION_HISTORY_SCALAR_H_
 
 #include <cstdint>
 
@@ -10,9 +10,9 @@
 namespace derivi6 {
 namespace scalar {
 
-// m < thr in float order (see simd/order_key.h). A positive threshold pattern lets the raw patterns
-// be compared as signed integers (every negative pattern is below it); any
-// other threshold needs both keys.
+// m < thr in float order (simd/order_key.h). A positive threshold pattern
+// lets the raw patterns be compared as signed integers (every negative
+// pattern is below it); any other threshold needs both keys.
 inline bool historyOlder(uint32_t m, uint32_t thr) {
   if (static_cast<int32_t>(thr) > 0) {
     return static_cast<int32_t>(m) < static_cast<int32_t>(thr);
@@ -32,4 +32,4 @@ inline uint32_t updateHistory(uint8_t silhouette, uint32_t m, uint32_t timestamp
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_MOTION_HISTORY_SCALAR_H_
+#endif  // DERIVI6_MOTION_GEOMETRY_MOTION_HISTORY_SCALAR_H_

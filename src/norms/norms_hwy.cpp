@@ -64,19 +64,13 @@ HWY_EXPORT(NormReduce32f);
 namespace kernels {
 
 IntTotals norm(const ReduceCall<uint8_t>& call) {
-  IntTotals t;
-  HWY_DYNAMIC_DISPATCH(NormReduce8u)(call.flags, call.images, t);
-  return t;
+  return runReduce(HWY_DYNAMIC_DISPATCH(NormReduce8u), call);
 }
 IntTotals norm(const ReduceCall<int8_t>& call) {
-  IntTotals t;
-  HWY_DYNAMIC_DISPATCH(NormReduce8s)(call.flags, call.images, t);
-  return t;
+  return runReduce(HWY_DYNAMIC_DISPATCH(NormReduce8s), call);
 }
 FloatTotals norm(const ReduceCall<float>& call) {
-  FloatTotals t;
-  HWY_DYNAMIC_DISPATCH(NormReduce32f)(call.flags, call.images, t);
-  return t;
+  return runReduce(HWY_DYNAMIC_DISPATCH(NormReduce32f), call);
 }
 
 }  // namespace kernels

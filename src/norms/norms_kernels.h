@@ -2,8 +2,8 @@
 // difference of two images and the relative norms. They check nothing: the
 // caller guarantees valid pointers and steps; a width or height below 1
 // reduces nothing (see reduceCall).
-#ifndef DERIVI6_KERNELS_NORMS_H_
-#define DERIVI6_KERNELS_NORMS_H_
+#ifndef DERIVI6_NORMS_NORMS_KERNELS_H_
+#define DERIVI6_NORMS_NORMS_KERNELS_H_
 
 #include <cstdint>
 
@@ -41,4 +41,4 @@ FloatTotals norm(const ReduceCall<float>& call);
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_NORMS_H_
+#endif  // DERIVI6_NORMS_NORMS_KERNELS_H_

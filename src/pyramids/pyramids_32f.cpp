@@ -1,5 +1,5 @@
 // One level of a Gaussian pyramid for 32f images: the smoothing, border rule
-// and checks of the 8-bit levels (rxcvpyr.cpp), in single precision. The
+// and checks of the 8-bit levels (pyramids_8bit.cpp), in single precision. The
 // horizontal sums are floats in the caller's buffer; the vertical sum is
 // scaled by 1/256 (down) or 1/64 (up). Both sums are formed in one fixed
 // order on every SIMD target: (outer pair) + 4 x (inner pair) + 6 x centre

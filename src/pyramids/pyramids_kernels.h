@@ -3,8 +3,8 @@
 // kernel times 4). They check nothing: the caller guarantees valid pointers,
 // even sizes for a level down, steps that cover the rows and a work buffer of
 // at least the size that pyrDownBufferBytes / pyrUpBufferBytes report.
-#ifndef DERIVI6_KERNELS_PYRAMIDS_H_
-#define DERIVI6_KERNELS_PYRAMIDS_H_
+#ifndef DERIVI6_PYRAMIDS_PYRAMIDS_KERNELS_H_
+#define DERIVI6_PYRAMIDS_PYRAMIDS_KERNELS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -79,4 +79,4 @@ void pyrUp32f(const float* src, int srcStep, float* dst, int dstStep,
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_PYRAMIDS_H_
+#endif  // DERIVI6_PYRAMIDS_PYRAMIDS_KERNELS_H_

@@ -14,8 +14,8 @@
 // bits: at most 255 x 256 + 128 down and 255 x 64 + 32 up. Float sums are
 // formed in one fixed order that the vector kernels repeat operation for
 // operation.
-#ifndef DERIVI6_KERNELS_PYRAMIDS_SCALAR_H_
-#define DERIVI6_KERNELS_PYRAMIDS_SCALAR_H_
+#ifndef DERIVI6_PYRAMIDS_PYRAMIDS_SCALAR_H_
+#define DERIVI6_PYRAMIDS_PYRAMIDS_SCALAR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -142,4 +142,4 @@ void pyrUpColumns(const typename K::Work* prev, const typename K::Work* mid,
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_PYRAMIDS_SCALAR_H_
+#endif  // DERIVI6_PYRAMIDS_PYRAMIDS_SCALAR_H_

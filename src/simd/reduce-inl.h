@@ -21,11 +21,11 @@
 // differs from the scalar path, so sums may differ in the last bits).
 //
 // Include after hwy/highway.h inside a foreach_target translation unit.
-#if defined(DERIVI6_KERNELS_REDUCE_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef DERIVI6_KERNELS_REDUCE_INL_H_
-#undef DERIVI6_KERNELS_REDUCE_INL_H_
+#if defined(DERIVI6_SIMD_REDUCE_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef DERIVI6_SIMD_REDUCE_INL_H_
+#undef DERIVI6_SIMD_REDUCE_INL_H_
 #else
-#define DERIVI6_KERNELS_REDUCE_INL_H_
+#define DERIVI6_SIMD_REDUCE_INL_H_
 #endif
 
 #include <cstddef>
@@ -414,4 +414,4 @@ HWY_INLINE bool ReduceOneOf(unsigned flags, const ReduceImages<T>& im,
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
 
-#endif  // DERIVI6_KERNELS_REDUCE_INL_H_
+#endif  // DERIVI6_SIMD_REDUCE_INL_H_

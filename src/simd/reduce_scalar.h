@@ -28,8 +28,8 @@
 // 128). 32f values are widened to double before anything else, so a
 // difference of two floats is never rounded to single precision; an
 // unselected 32f pixel contributes +0.0 whatever its bits (NaN included).
-#ifndef DERIVI6_KERNELS_REDUCE_SCALAR_H_
-#define DERIVI6_KERNELS_REDUCE_SCALAR_H_
+#ifndef DERIVI6_SIMD_REDUCE_SCALAR_H_
+#define DERIVI6_SIMD_REDUCE_SCALAR_H_
 
 #include <cmath>
 #include <cstddef>
@@ -190,6 +190,15 @@ ReduceCall<T> reduceCall(unsigned what, const T* src, int srcStep,
                     mask, maskStep, roi, channel);
 }
 
+// The totals of `call` from `reduce`, a family's per-target reduction as
+// HWY_DYNAMIC_DISPATCH finds it.
+template <typename T, class Reduce>
+ReduceTotals<T> runReduce(Reduce reduce, const ReduceCall<T>& call) {
+  ReduceTotals<T> t;
+  reduce(call.flags, call.images, t);
+  return t;
+}
+
 // Pixels per span. Within a span 8-bit sums are held in 64-bit (scalar) or
 // 32-bit (vector squares: 65536 x 255^2 < 2^32) lanes and cannot wrap.
 constexpr ptrdiff_t kReduceSpan = 1 << 16;
@@ -341,4 +350,4 @@ void reduce(const ReduceImages<T>& im, ReduceTotals<T>& t) {
 }  // namespace scalar
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_REDUCE_SCALAR_H_
+#endif  // DERIVI6_SIMD_REDUCE_SCALAR_H_

@@ -1,11 +1,11 @@
 // Vector helpers shared by the packed kernels, compiled once per SIMD target.
 //
 // Include after hwy/highway.h inside a foreach_target translation unit.
-#if defined(DERIVI6_KERNELS_SIMD_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef DERIVI6_KERNELS_SIMD_INL_H_
-#undef DERIVI6_KERNELS_SIMD_INL_H_
+#if defined(DERIVI6_SIMD_SIMD_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef DERIVI6_SIMD_SIMD_INL_H_
+#undef DERIVI6_SIMD_SIMD_INL_H_
 #else
-#define DERIVI6_KERNELS_SIMD_INL_H_
+#define DERIVI6_SIMD_SIMD_INL_H_
 #endif
 
 #include <cstddef>
@@ -165,4 +165,4 @@ HWY_INLINE hn::TFromD<D> MaxOfLanesScalar(D d, hn::Vec<D> v) {
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
 
-#endif  // DERIVI6_KERNELS_SIMD_INL_H_
+#endif  // DERIVI6_SIMD_SIMD_INL_H_

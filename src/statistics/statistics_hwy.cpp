@@ -56,19 +56,13 @@ HWY_EXPORT(Statistics32f);
 namespace kernels {
 
 IntTotals statistics(const ReduceCall<uint8_t>& call) {
-  IntTotals t;
-  HWY_DYNAMIC_DISPATCH(Statistics8u)(call.flags, call.images, t);
-  return t;
+  return runReduce(HWY_DYNAMIC_DISPATCH(Statistics8u), call);
 }
 IntTotals statistics(const ReduceCall<int8_t>& call) {
-  IntTotals t;
-  HWY_DYNAMIC_DISPATCH(Statistics8s)(call.flags, call.images, t);
-  return t;
+  return runReduce(HWY_DYNAMIC_DISPATCH(Statistics8s), call);
 }
 FloatTotals statistics(const ReduceCall<float>& call) {
-  FloatTotals t;
-  HWY_DYNAMIC_DISPATCH(Statistics32f)(call.flags, call.images, t);
-  return t;
+  return runReduce(HWY_DYNAMIC_DISPATCH(Statistics32f), call);
 }
 
 }  // namespace kernels

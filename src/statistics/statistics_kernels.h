@@ -3,8 +3,8 @@
 // integers for any ROI; 32f totals are accumulated in double. The kernels
 // check nothing: the caller guarantees valid pointers, positive sizes and
 // steps that reach the pixels it describes.
-#ifndef DERIVI6_KERNELS_STATISTICS_H_
-#define DERIVI6_KERNELS_STATISTICS_H_
+#ifndef DERIVI6_STATISTICS_STATISTICS_KERNELS_H_
+#define DERIVI6_STATISTICS_STATISTICS_KERNELS_H_
 
 #include <cstdint>
 
@@ -24,4 +24,4 @@ FloatTotals statistics(const ReduceCall<float>& call);
 }  // namespace kernels
 }  // namespace derivi6
 
-#endif  // DERIVI6_KERNELS_STATISTICS_H_
+#endif  // DERIVI6_STATISTICS_STATISTICS_KERNELS_H_
