@@ -104,9 +104,12 @@ class DistanceTransformTest : public derivi6_test::PerTarget {};
 DERIVI6_PER_TARGET(DistanceTransformTest);
 
 // Widths around the edge columns (1 or 2 each side) and the vector sizes of
-// every target, heights around the two rows the 5x5 mask reaches.
+// every target: rows with no whole vector, exactly one or two between the
+// edge columns, and a last vector moved back; heights around the two rows
+// the 5x5 mask reaches.
 TEST_P(DistanceTransformTest, MatchesReferenceAtEverySize) {
-  const int widths[] = {1, 2, 3, 4, 5, 6, 7, 9, 12, 17, 20, 21, 35, 36, 37, 69, 70};
+  const int widths[] = {1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 17,
+                        18, 19, 20, 21, 33, 34, 35, 36, 37, 69, 70};
   const int heights[] = {1, 2, 3, 4, 6};
   const float metricSets[][3] = {{1.0f, 1.0f, 0.0f},     {1.0f, 2.0f, 0.0f},
                                  {0.955f, 1.3693f, 0.0f}, {1.0f, 1.4f, 2.1969f},
