@@ -5,9 +5,13 @@
 // on unsuppressed magnitudes, so lanes are independent) into a framed edge
 // map; the row before it then takes the weak pixels next to edges. The
 // hysteresis continues from those through a queue, testing the three
-// neighbours of a map row at once, and a last vector pass writes 0/255. Corners: the in-place derivative products
-// and the per-pixel eigenvalue steps run on whole vectors of pixels, with
-// the scalar twins of features_scalar.h for the tails.
+// neighbours of a map row at once, and a last vector pass writes 0/255.
+//
+// Corners: the in-place derivative products and the per-pixel eigenvalue
+// steps run on whole vectors of pixels, and so does the fused row of the
+// 8-bit, aperture 3, block 3 case (column sums, row sums and the per-pixel
+// step of one output row), with the scalar twins of features_scalar.h for
+// the tails.
 #include "kernels/features.h"
 
 #include <cassert>
