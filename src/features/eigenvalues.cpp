@@ -13,7 +13,10 @@
 // first and last rows and columns in both filters. 8-bit sources with
 // aperture 7 are widened to float rows in the third region, since their
 // derivatives do not fit 16 bits; the 8u, 8s and 32f functions then agree on
-// equal pixel values for every aperture.
+// equal pixel values for every aperture. 8-bit sources at aperture 3 and
+// block 3, whose box sums are exact in single precision, skip the box-sum
+// states: each output row is summed directly from the derivative rows
+// around it (see cornerEigen3x3).
 //
 // Checks: null -8; one -6 for width or height < 1, a step shorter than its
 // row, a 32f step not a multiple of 4, an aperture or block size other than

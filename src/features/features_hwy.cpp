@@ -5,9 +5,13 @@
 // on unsuppressed magnitudes, so lanes are independent) into a framed edge
 // map; the row before it then takes the weak pixels next to edges. The
 // hysteresis continues from those through a queue, testing the three
-// neighbours of a map row at once, and a last vector pass writes 0/255. Corners: the in-place derivative products
-// and the per-pixel eigenvalue steps run on whole vectors of pixels, with
-// the scalar twins of features_scalar.h for the tails.
+// neighbours of a map row at once, and a last vector pass writes 0/255.
+//
+// Corners: the in-place derivative products and the per-pixel eigenvalue
+// steps run on whole vectors of pixels, and so does the fused row of the
+// 8-bit, aperture 3, block 3 case (column sums, row sums and the per-pixel
+// step of one output row), with the scalar twins of features_scalar.h for
+// the tails.
 #include "features/features_kernels.h"
 
 #include <cassert>
@@ -390,16 +394,16 @@ void CornerRow3x3(const kernels::DerivativeRows3& rows, float scale, bool vector
   ForEachVector(
       df, static_cast<size_t>(width),
       [&](size_t x) {
-        hn::Vec<decltype(df)> gx[3], gy[3];
-        for (int i = 0; i < 3; ++i) {
-          gx[i] = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, rows.dx[i] + x)));
-          gy[i] = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, rows.dy[i] + x)));
-        }
+        const auto load = [&](const int16_t* p) {
+          return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, p + x)));
+        };
+        const auto gx0 = load(rows.dx[0]), gx1 = load(rows.dx[1]), gx2 = load(rows.dx[2]);
+        const auto gy0 = load(rows.dy[0]), gy1 = load(rows.dy[1]), gy2 = load(rows.dy[2]);
         const auto sum3 = [](hn::Vec<decltype(df)> p0, hn::Vec<decltype(df)> p1,
                              hn::Vec<decltype(df)> p2) { return hn::Add(hn::Add(p0, p1), p2); };
-        hn::StoreU(sum3(hn::Mul(gx[0], gx[0]), hn::Mul(gx[1], gx[1]), hn::Mul(gx[2], gx[2])), df, cxx + x);
-        hn::StoreU(sum3(hn::Mul(gx[0], gy[0]), hn::Mul(gx[1], gy[1]), hn::Mul(gx[2], gy[2])), df, cxy + x);
-        hn::StoreU(sum3(hn::Mul(gy[0], gy[0]), hn::Mul(gy[1], gy[1]), hn::Mul(gy[2], gy[2])), df, cyy + x);
+        hn::StoreU(sum3(hn::Mul(gx0, gx0), hn::Mul(gx1, gx1), hn::Mul(gx2, gx2)), df, cxx + x);
+        hn::StoreU(sum3(hn::Mul(gx0, gy0), hn::Mul(gx1, gy1), hn::Mul(gx2, gy2)), df, cxy + x);
+        hn::StoreU(sum3(hn::Mul(gy0, gy0), hn::Mul(gy1, gy1), hn::Mul(gy2, gy2)), df, cyy + x);
       },
       [&](size_t x) { scalar::cornerColumns3(rows, static_cast<ptrdiff_t>(x), cxx, cxy, cyy); });
   for (float* c : {cxx, cxy, cyy}) {

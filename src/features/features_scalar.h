@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernels/features.h"
+#include "features/features_kernels.h"
 
 namespace derivi6 {
 namespace scalar {
