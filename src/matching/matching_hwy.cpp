@@ -7,6 +7,10 @@
 // bytes straight into 64-bit lanes; 8s bytes are biased by 128 first.
 // 32f data: terms in double, kept in the sixteen partial sums that the scalar
 // twin defines, so every target returns the same value.
+// The *Many kernels compute the adjacent, overlapping windows of one result
+// column in groups of four that share each template vector; the template and
+// bands of windows are widened (8-bit) or converted to double (32f) once into
+// a small stack copy instead of once per window.
 #include "matching/matching_kernels.h"
 
 #include <cstddef>
