@@ -117,7 +117,8 @@ void runFixed(benchmark::State& state, Call call) {
 }
 
 template <typename Src, typename Dst>
-void registerStrip(const char* name, StripFn<Src, Dst> fn, Family family) {
+benchmark::internal::Benchmark* registerStrip(const char* name, StripFn<Src, Dst> fn,
+                                              Family family) {
   auto* b = benchmark::RegisterBenchmark(
       name, [fn, family](benchmark::State& st) { runStripFilter<Src, Dst>(st, fn, family); });
   b->ArgNames({"w", "h", "k", "strip"})->UseRealTime();
@@ -126,6 +127,7 @@ void registerStrip(const char* name, StripFn<Src, Dst> fn, Family family) {
       for (int strip : {0, 16}) b->Args({s.width, s.height, k, strip});
     }
   }
+  return b;
 }
 
 template <typename Src, typename Dst, typename Call>
@@ -157,10 +159,12 @@ const bool kRegistered = [] {
   registerStrip<float, float>("Sobel_32f", ruxiSobel_32f_C1R, Family::Sobel);
   registerStrip<uint8_t, int16_t>("Laplace_8u16s", ruxiLaplace_8u16s_C1R, Family::Laplace);
   registerStrip<int8_t, int16_t>("Laplace_8s16s", ruxiLaplace_8s16s_C1R, Family::Laplace);
-  registerStrip<float, float>("Laplace_32f", ruxiLaplace_32f_C1R, Family::Laplace);
+  registerStrip<float, float>("Laplace_32f", ruxiLaplace_32f_C1R, Family::Laplace)
+      ->Args({4096, 4096, 3, 0});
   registerStrip<uint8_t, int16_t>("Blur_8u16s", ruxiBlur_8u16s_C1R, Family::Box);
   registerStrip<int8_t, int16_t>("Blur_8s16s", ruxiBlur_8s16s_C1R, Family::Box);
-  registerStrip<float, float>("Blur_32f", ruxiBlur_32f_C1R, Family::Box);
+  registerStrip<float, float>("Blur_32f", ruxiBlur_32f_C1R, Family::Box)
+      ->Args({4096, 4096, 3, 0});
 
   FIXED(ruxiSobel3x3_Dx_8u16s_C1R, uint8_t, int16_t, roi);
   FIXED(ruxiSobel3x3_Dx_8s16s_C1R, int8_t, int16_t, roi);

@@ -99,6 +99,20 @@ HWY_INLINE void WithForms(const HalfKernel<T>& a, const HalfKernel<T>& b,
       });
     }
   }
+  if constexpr (Special && std::is_floating_point<T>::value) {
+    // A float tap 1 of exactly 1 weighs a pair, the result of an add or
+    // subtract, which a multiply by 1 returns unchanged (NaNs included):
+    // the multiply can go. Other float taps keep theirs.
+    if (a.radius == 1 && b.radius == 1 && a.tap[1] == 1 && b.tap[1] == 1) {
+      const auto withOne = [](const HalfKernel<T>& k, const auto& then) {
+        if (k.odd) return then(Form<1, true, kAnyTap, kPlusOne>());
+        return then(Form<1, false, kAnyTap, kPlusOne>());
+      };
+      return withOne(a, [&](auto fa) {
+        withOne(b, [&](auto fb) { body(fa, fb); });
+      });
+    }
+  }
   const auto withRadius = [&](auto radius) {
     constexpr int R = decltype(radius)::value;
     WithShape<R>(a, [&](auto fa) {
@@ -463,8 +477,8 @@ void RingRows8s(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
 void RingRows32f(const float* src, ptrdiff_t srcStep, float* dst,
                  ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
                  const kernels::RingRun<float>& run) {
-  RingRowsWith<false>(hn::ScalableTag<float>(), src, srcStep, dst, dstStep,
-                      rows, width, run);
+  RingRowsWith<true>(hn::ScalableTag<float>(), src, srcStep, dst, dstStep,
+                     rows, width, run);
 }
 
 // ------------------------------------------------------------- box sums
