@@ -110,10 +110,10 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
 }
 
 // The first step of hysteresis on one edge-map row, once the rows around it
-// are classified: weak pixels next to an edge become edges and are queued.
-// The row above has had this step already and the vectors go left to right,
-// so chains of weak pixels running down or to the right are followed here;
-// the queue takes care of the rest.
+// are classified: weak pixels next to an edge become edges. The row above
+// has had this step already and the vectors go left to right, so chains of
+// weak pixels running down or to the right are followed here; the pixels
+// queued lead the queue to the rest.
 void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdiff_t width,
                       uint32_t* queue, ptrdiff_t* tail) {
   const hn::ScalableTag<uint8_t> d8;
@@ -127,6 +127,14 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
   const auto push = [&](size_t x) {
     at[x] = scalar::kCannyEdge;
     queue[queued++] = static_cast<uint32_t>(first + static_cast<ptrdiff_t>(x));
+  };
+  const auto edgeV = hn::Set(d8, scalar::kCannyEdge);
+  const size_t lanes = hn::Lanes(d8);
+  // Eight mask bytes as one word, lane 0 in bit 0.
+  const auto wordAt = [](const uint8_t* b) {
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word |= uint64_t{b[i]} << (8 * i);
+    return word;
   };
   ForEachVector(
       d8, static_cast<size_t>(width),
@@ -145,13 +153,44 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
         const auto hit = hn::And(isWeak, near);
         if (hn::AllFalse(d8, hit)) return;
         uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
-        const size_t bytes = hn::StoreMaskBits(d8, hit, bits);
-        for (size_t i = 0; i < bytes; i += 8) {
-          uint64_t word = 0;
-          for (size_t b = 0; b < 8; ++b) word |= uint64_t{bits[i + b]} << (8 * b);
-          for (; word != 0; word &= word - 1) {
-            push(x + 8 * i + hwy::Num0BitsBelowLS1Bit_Nonzero64(word));
+        if (lanes > 64) {
+          // Each weak pixel next to an edge becomes one; the queue follows
+          // its neighbours.
+          const size_t bytes = hn::StoreMaskBits(d8, hit, bits);
+          for (size_t i = 0; i < bytes; i += 8) {
+            for (uint64_t word = wordAt(bits + i); word != 0; word &= word - 1) {
+              push(x + 8 * i + hwy::Num0BitsBelowLS1Bit_Nonzero64(word));
+            }
           }
+          return;
+        }
+        // The whole runs of weak pixels that hold such a pixel become edges
+        // (bit i stands for pixel x + i): towards higher bits by a carry
+        // through each run, towards lower ones by shifts doubling in
+        // length. Their neighbours to the right and below are reached by
+        // the next vector and the next row; only the pixels with a weak
+        // neighbour above, or to the left of the vector, are queued.
+        hn::StoreMaskBits(d8, isWeak, bits);
+        const uint64_t runs = wordAt(bits);
+        hn::StoreMaskBits(d8, hit, bits);
+        const uint64_t seeds = wordAt(bits);
+        uint64_t down = seeds;
+        uint64_t through = runs;
+        for (int shift = 1; shift < 64; shift *= 2) {
+          down |= through & (down >> shift);
+          through &= through >> shift;
+        }
+        const uint64_t converted = ((((runs + seeds) ^ runs) | seeds) & runs) | down;
+        for (int i = 0; i < 8; ++i) bits[i] = static_cast<uint8_t>(converted >> (8 * i));
+        hn::StoreU(hn::IfThenElse(hn::LoadMaskBits(d8, bits), edgeV, v), d8, at + x);
+        const auto weakAbove = hn::Or(hn::Or(hn::Eq(hn::LoadU(d8, up + x - 1), weak),
+                                             hn::Eq(hn::LoadU(d8, up + x), weak)),
+                                      hn::Eq(hn::LoadU(d8, up + x + 1), weak));
+        hn::StoreMaskBits(d8, weakAbove, bits);
+        const uint64_t left = at[static_cast<ptrdiff_t>(x) - 1] == scalar::kCannyWeak ? 1 : 0;
+        for (uint64_t word = converted & (wordAt(bits) | left); word != 0; word &= word - 1) {
+          queue[queued++] = static_cast<uint32_t>(
+              first + static_cast<ptrdiff_t>(x + hwy::Num0BitsBelowLS1Bit_Nonzero64(word)));
         }
       },
       [&](size_t x) {
