@@ -130,19 +130,30 @@ HWY_INLINE void WithForms(const HalfKernel<T>& a, const HalfKernel<T>& b,
   }
 }
 
-// The taps of a half kernel as lane values of d. They are kept as scalars
-// and broadcast where used (the loops hoist that): a scalable vector cannot
-// be a member.
+// The taps of a half kernel broadcast to lanes of d, once per call. A
+// scalable vector cannot be a member, so there the taps stay scalars and are
+// broadcast where used (the loops hoist that).
 template <class D>
 struct Taps {
-  hn::TFromD<D> tap[4];
   template <typename T>
-  Taps(D, const HalfKernel<T>& k) {
+  Taps(D d, const HalfKernel<T>& k) {
     for (int i = 0; i < 4; ++i) {
-      tap[i] = static_cast<hn::TFromD<D>>(i <= k.radius ? k.tap[i] : 0);
+      const auto tap = static_cast<hn::TFromD<D>>(i <= k.radius ? k.tap[i] : 0);
+#if HWY_HAVE_SCALABLE
+      (void)d;
+      taps[i] = tap;
+#else
+      taps[i] = hn::Set(d, tap);
+#endif
     }
   }
-  HWY_INLINE hn::Vec<D> v(int i) const { return hn::Set(D(), tap[i]); }
+#if HWY_HAVE_SCALABLE
+  HWY_INLINE hn::Vec<D> v(int i) const { return hn::Set(D(), taps[i]); }
+  hn::TFromD<D> taps[4];
+#else
+  HWY_INLINE hn::Vec<D> v(int i) const { return taps[i]; }
+  hn::Vec<D> taps[4];
+#endif
 };
 
 // tap x v.

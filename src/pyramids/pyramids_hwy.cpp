@@ -120,22 +120,20 @@ void DownRow8(const uint8_t* src, ptrdiff_t width, uint16_t* sums,
     // Three channel planes of pixel pairs, as for one channel above (one
     // variable per plane: scalable vectors cannot be array elements).
     const hn::Repartition<uint8_t, D16> d8;
-    const auto biasBytes = hn::Set(d8, bias);
-    const auto pairs = [&](size_t pixel, V16& p0, V16& p1, V16& p2) {
-      hn::Vec<decltype(d8)> c0, c1, c2;
-      hn::LoadInterleaved3(d8, src + 3 * pixel, c0, c1, c2);
-      p0 = hn::BitCast(d, hn::Xor(c0, biasBytes));
-      p1 = hn::BitCast(d, hn::Xor(c1, biasBytes));
-      p2 = hn::BitCast(d, hn::Xor(c2, biasBytes));
-    };
-    DownRowEdges(d, src, width, C, sums, k, [&](size_t x) {
-      V16 before0, before1, before2, at0, at1, at2, after0, after1, after2;
-      pairs(2 * x - 2, before0, before1, before2);
-      pairs(2 * x, at0, at1, at2);
-      pairs(2 * x + 2, after0, after1, after2);
-      hn::StoreInterleaved3(SumPairs(before0, at0, after0),
-                            SumPairs(before1, at1, after1),
-                            SumPairs(before2, at2, after2), d, sums + 3 * x);
+    using V8 = hn::Vec<decltype(d8)>;
+    const V8 biasBytes = hn::Set(d8, bias);
+    const auto plane = [&](V8 c) { return hn::BitCast(d, hn::Xor(c, biasBytes)); };
+    // Inlined by request: left to itself GCC calls this body out of line
+    // once per vector.
+    DownRowEdges(d, src, width, C, sums, k, [&](size_t x) __attribute__((always_inline)) {
+      V8 before0, before1, before2, at0, at1, at2, after0, after1, after2;
+      hn::LoadInterleaved3(d8, src + 3 * (2 * x - 2), before0, before1, before2);
+      hn::LoadInterleaved3(d8, src + 3 * (2 * x), at0, at1, at2);
+      hn::LoadInterleaved3(d8, src + 3 * (2 * x + 2), after0, after1, after2);
+      const V16 h0 = SumPairs(plane(before0), plane(at0), plane(after0));
+      const V16 h1 = SumPairs(plane(before1), plane(at1), plane(after1));
+      const V16 h2 = SumPairs(plane(before2), plane(at2), plane(after2));
+      hn::StoreInterleaved3(h0, h1, h2, d, sums + 3 * x);
     });
 #endif
   }
