@@ -215,6 +215,25 @@ HWY_INLINE void ScanRow(int32_t* cur, ptrdiff_t width, int32_t a,
   for (; k < width; ++k) edge(at(k));
 }
 
+// Lanes x..x+L-1 of the minimum over the neighbours in the rows next to the
+// current one (see scalar::relaxFromRows), all inside the row. No sum
+// overflows (see the scalar twin), so min(u + c, v + c) = min(u, v) + c adds
+// the cost after the minimum of each symmetric pair.
+template <bool kFive, class V>
+HWY_INLINE V NearRowsVector(const int32_t* near1, const int32_t* near2,
+                            ptrdiff_t x, V a, V b, V k) {
+  const hn::DFromV<V> d;
+  auto m = hn::Min(hn::Add(hn::LoadU(d, near1 + x), a),
+                   hn::Add(hn::Min(hn::LoadU(d, near1 + x - 1), hn::LoadU(d, near1 + x + 1)), b));
+  if (kFive) {
+    m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 2), hn::LoadU(d, near1 + x + 2)), k));
+    if (near2 != nullptr) {
+      m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1), hn::LoadU(d, near2 + x + 1)), k));
+    }
+  }
+  return m;
+}
+
 template <bool kFive>
 void ForwardRowScan(const uint8_t* src, int32_t* cur, const int32_t* near1,
                     const int32_t* near2, ptrdiff_t width,
@@ -239,19 +258,10 @@ void ForwardRowScan(const uint8_t* src, int32_t* cur, const int32_t* near1,
     ScanRow<true, kEdge>(cur, width, c.a, seed, edge);
     return;
   }
-  // min(u + c, v + c) = min(u, v) + c: no sum overflows (see the scalar
-  // twin), so the cost can be added after the minimum.
   ScanRow<true, kEdge>(
       cur, width, c.a,
       [&](ptrdiff_t x) {
-        auto m = hn::Add(hn::LoadU(d, near1 + x), a);
-        m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 1), hn::LoadU(d, near1 + x + 1)), b));
-        if (kFive) {
-          m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 2), hn::LoadU(d, near1 + x + 2)), k));
-          if (near2 != nullptr) {
-            m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1), hn::LoadU(d, near2 + x + 1)), k));
-          }
-        }
+        const auto m = NearRowsVector<kFive>(near1, near2, x, a, b, k);
         // The seed's minimum with m: 0 at a zero pixel, else at most kDistFar.
         const auto pixels = hn::PromoteTo(d, hn::LoadU(d8, src + x));
         return hn::IfThenZeroElse(hn::Eq(pixels, hn::Zero(d)), hn::Min(m, far));
@@ -278,15 +288,7 @@ void BackwardRowScan(int32_t* cur, const int32_t* near1, const int32_t* near2,
   ScanRow<false, kEdge>(
       cur, width, c.a,
       [&](ptrdiff_t x) {
-        auto m = hn::Add(hn::LoadU(d, near1 + x), a);
-        m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 1), hn::LoadU(d, near1 + x + 1)), b));
-        if (kFive) {
-          m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near1 + x - 2), hn::LoadU(d, near1 + x + 2)), k));
-          if (near2 != nullptr) {
-            m = hn::Min(m, hn::Add(hn::Min(hn::LoadU(d, near2 + x - 1), hn::LoadU(d, near2 + x + 1)), k));
-          }
-        }
-        return hn::Min(hn::LoadU(d, cur + x), m);
+        return hn::Min(hn::LoadU(d, cur + x), NearRowsVector<kFive>(near1, near2, x, a, b, k));
       },
       edge);
 }
