@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Entry points; each installs what is missing first.
 #   make demo       build the library and the derivi tool only, and run the
 #                   tool on its embedded sample

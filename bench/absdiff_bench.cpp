@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Absolute difference, 8u and 32f, at the standard sizes: megapixels per
 // second and throughput against memcpy, plus the 8u kernel pinned to the
 // scalar target and the per-pixel scalar twin for the speed-up the vector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Accumulators at the standard sizes: megapixels per second and throughput
 // against memcpy for the bytes each reads (source, mask, accumulator) and
 // writes (accumulator), plus the 8u Add pinned to the scalar target.

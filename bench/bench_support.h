@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shared pieces of the benchmarks: image sizes, padded buffers and the
 // counters every benchmark reports (megapixels per second and, for streaming
 // kernels, throughput relative to memcpy of the same bytes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Distance transforms and flood fills: megapixels per second on 1920x1080
 // (and the other standard sizes) and on the sample photographs.
 //  - Distance transforms run on a thresholded image: synthetic blobs at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Canny and the corner eigenvalues: megapixels per second at 640x480 and
 // 1920x1080 on a synthetic scene (soft shading, blocks with sharp corners, a
 // little noise, so that edges and corners are sparse as in photographs) and

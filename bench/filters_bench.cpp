@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Linear filters at 640x480 and 1920x1080: megapixels per second and
 // throughput against memcpy of the bytes read and written.
 //  - the nine state-driven members (Sobel dx = 1, Laplace, box sum) with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Template matching and its block kernels.
 //
 // Kernels: m6_rxcvCrossCorr_8u_C1 over 1024 elements as dispatched, pinned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Minimum and maximum with locations at the standard sizes: megapixels per
 // second and throughput against memcpy for the bytes each reads (image and
 // mask), plus the 8u C1 search pinned to the scalar target.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Erosion on 1920x1080 images: rectangles of 3x3, 5x5 and 15x15, a 5x5
 // cross and ellipse, 8u with 1, 3 and 4 channels and 32f with one, as one
 // whole-image call and in strips of 64 rows. Megapixels per second and

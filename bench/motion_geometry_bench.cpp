@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Motion history, fast arctangent and line sampling.
 //
 // Motion history at the standard sizes: megapixels per second and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Norms at the standard sizes, for the 8u C1MR norms and difference norms
 // (half the mask selected), the relative L2 norm, a channel of interest, 32f,
 // and the L1 norm pinned to the scalar target for the speed-up the vector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Gaussian pyramid levels, down and up, for 8u C1, 8u C3 and 32f C1 at
 // 640x480 and 1920x1080: megapixels of source per second and throughput
 // against memcpy of the same traffic, plus the levels pinned to the scalar

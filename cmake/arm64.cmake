@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # 64-bit Arm (aarch64) cross build on an x86-64 Debian host: Debian's cross
 # compiler, with Highway and GoogleTest from the arm64 multiarch packages.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # 32-bit x86 build on a 64-bit Debian host (i386 multiarch packages).
 # SSE2 floating point keeps single-precision results identical to the
 # vector paths (x87 would round through 80-bit registers).

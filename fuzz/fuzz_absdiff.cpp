@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Absolute difference of two images or of an image and a constant, 8u and
 // 32f, in place or not. Checks the status against the standard profile and,
 // on success, every result pixel and the bytes around every ROI.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Distance transforms, their standard cost tables, and the plain and
 // gradient flood fills with work buffers of exactly the size their queries
 // report. Statuses are checked against each function's check order. On

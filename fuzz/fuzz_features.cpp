@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Features: Canny edges and the corner eigenvalue functions with their
 // buffer-size queries. Buffers are exactly the size the queries report, in
 // guard-paged memory, so a call that uses more faults. Each status is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Linear filters: the filter states and their Sobel, Laplace and box-sum
 // strips, and the fixed 3x3 Sobel and Scharr derivatives. A state comes from
 // fuzzed constructor arguments and then serves a run of strip calls in valid

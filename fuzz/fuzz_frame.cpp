@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Channel copies, the aligned allocator and the version record. The copy
 // kernels check nothing, so they get valid arguments only: every width and
 // height from 1, back-to-back or padded rows, any channel index. Each result

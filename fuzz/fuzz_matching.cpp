@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Template matching, every measure and type, with work buffers of exactly
 // the size the queries report. Statuses are checked against the queries'
 // and the matches' check orders; on success sources are unchanged, nothing

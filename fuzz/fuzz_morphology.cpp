@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Grey morphology: a state from fuzzed constructor arguments, then a run of
 // strip calls against it. Every status is checked against the constructor's
 // and the strip's check order, and the strips are tracked as the image they

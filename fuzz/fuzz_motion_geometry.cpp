@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Motion-history update, fast arctangent and line sampling. Statuses are
 // checked against each function's check order; on success every history
 // pixel follows the update rule, arctangents of finite inputs stay in their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Norms: Inf, L1 and L2 of one image, of a difference and relative, masked,
 // one channel or the channel of interest of three, 8u, 8s and 32f. Checks
 // the status against the standard profile and, on success, that nothing was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Gaussian pyramid levels, down and up, 8u, 8s and 32f with 1 or 3
 // channels, each with a work buffer of exactly the size its query reports.
 // Statuses are checked against the queries' and the levels' check orders;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Statistics and accumulators: mean, mean with standard deviation, minimum
 // and maximum with their first locations, plain and masked, one channel or
 // the channel of interest of three; and the in-place accumulators. Each

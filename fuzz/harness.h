@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shared pieces of the fuzz targets: turning input bytes into call
 // arguments, images in guard-paged memory, and the checks every target
 // applies to a call's outcome.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * derivi6: image-processing and computer-vision primitives behind a flat C ABI.
  *

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the Debian packages derivi6 needs, and only those missing.
 #   scripts/install-deps.sh        native build, tests, tool, benchmarks and the
 #                                  Python package

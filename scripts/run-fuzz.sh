@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs every fuzz target of the sanitizer build for SECONDS each, JOBS at a time
 # (default: one per core).
 #   scripts/run-fuzz.sh SECONDS [JOBS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 cmake_minimum_required(VERSION 3.25)
 # Compares the library's exported dynamic symbols with the names listed in
 # tests/exports/*.txt (one file per family built), and checks that each

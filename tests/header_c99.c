@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The public header is plain C99: this file compiles with -pedantic and
  * calls one function of each kind through it. */
 #include <stdio.h>

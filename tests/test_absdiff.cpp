@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Absolute difference: every SIMD target against the per-pixel reference at
 // the widths where the loop stages change, the clamped constant, float
 // special values and the check order.

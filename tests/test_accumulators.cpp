@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Accumulators: every function on every SIMD target against the per-pixel
 // reference at the widths where the loop stages change, padded and
 // contiguous, masked and not; the conversion of 8-bit values, the running

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Allocation failure: with the heap refusing requests, the allocator returns
 // null, every state constructor returns ruxStatusNoMemory with *ppState null,
 // and the corner functions, which create their filter states per call,

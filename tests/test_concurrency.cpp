@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Concurrency: many threads call every family at once on distinct outputs
 // over shared sources, each with its own filter states and work buffers,
 // and every thread's results equal those of the same calls made alone. Run

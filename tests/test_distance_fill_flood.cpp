@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Flood fills, plain and gradient, 4- and 8-connected, 8u and 32f.
 //
 // Every fill is compared with a breadth-first closure from the seed (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Chamfer distance transforms: every SIMD target against a literal
 // two-pass reference (each pixel against its neighbour list, with bounds
 // tests, in 64-bit sums) at the widths where the loop stages change, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Canny edges: every SIMD target against a literal per-pixel reference (its
 // unbounded stack included), the direction sectors and their boundaries,
 // the small cases whose answer is known, the work buffer never overrun on

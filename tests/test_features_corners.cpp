@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Corner eigenvalues: the strip-driven functions against the same filters
 // run over the whole image at once (bit for bit, every SIMD target, heights
 // on both sides of every strip-plan boundary and images shorter than the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fixed 3x3 Sobel and Scharr derivatives: all eighteen members on every SIMD
 // target against a direct evaluation of their kernels (one-column ROIs
 // included, which must stay inside the ROI), random floats bit for bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Filter states and the state-driven Sobel, Laplace and box-sum filters:
 // the constructors' kernels, layout and checks; every member on every SIMD
 // target against a direct 2-D evaluation of its definition; bit-identical

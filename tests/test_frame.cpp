@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Library frame: aligned allocator, version record, constant tables and the
 // channel copy kernels.
 #include <cstdint>

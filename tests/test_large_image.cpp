@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Images beyond 2^31 bytes on 64-bit builds, and size queries at sizes whose
 // byte counts overflow 32 bits.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Template matching and its block kernels: every SIMD target against the
 // plain kernels and a per-placement reference, the buffer plan and its size
 // queries, the normalised measures at their extremes, and the check order.

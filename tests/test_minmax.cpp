@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Minimum and maximum with locations: every function on every SIMD target
 // against the pixel-by-pixel reference (many ties, so first locations
 // matter), chunk and block boundaries, float order and infinities, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Grey morphology: state construction and its check order, the stored
 // elements, the strip check, and erosion/dilation on every SIMD target
 // against a direct per-pixel reference, whole and in every kind of strip

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fast arctangent: the worked values exactly on every target, every target
 // against the group-by-group reference at lengths around the vector and
 // group boundaries, the accuracy against a true arctangent, isolation of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Motion history: every SIMD target against the per-pixel reference at the
 // widths where the loop stages change, for both threshold forms; the worked
 // values with -0.0, NaN patterns and thr = 0 written out by hand; layouts;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Line sampling: the worked lines, every pair of end points of a small image
 // against the closed form of the walk for all four functions, the statuses
 // of the wrappers and of the set-up, and 64-bit error terms on huge widths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Norms, difference norms and relative norms: every wrapper and exported
 // kernel on every SIMD target against plain loops, at the widths where the
 // vector stages change; the defined values of the corner cases; exact 8-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Gaussian pyramid levels: every function on every SIMD target against the
 // definition (8-bit, exact) or the scalar rows (32f, bit for bit), with the
 // work buffer exactly as large as reported and guarded behind; the border

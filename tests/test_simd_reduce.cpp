@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The shared masked-reduction loop: every SIMD target against the
 // pixel-by-pixel path, for each source type, layout and quantity, at the
 // widths where the vector stages change; and the exact 128-bit totals across

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Mean and standard deviation: every function on every SIMD target against
 // sums taken pixel by pixel here, at the widths where the vector stages
 // change; exact 8-bit results beyond the range of 32-bit sums; the exported

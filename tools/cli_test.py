@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The derivi tool as a user meets it.
 
 Every case runs in a folder of its own that holds the fixture files. Beyond

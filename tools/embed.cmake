@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Writes INPUT as a C byte array `derivi_sample_png` to OUTPUT.
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" hex_len)

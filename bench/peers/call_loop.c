@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* Timing derivi6 without the per-call cost of ctypes (bench/peers/peers.py
  * loads this as a small shared library).
  *

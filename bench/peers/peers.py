@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Times derivi6 against the libraries a user would pick instead: NumPy,
 SciPy's ndimage, scikit-image and libvips, on the same images, and writes
 one table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The libvips side of the peer comparison, as plain functions that
  * bench/peers/peers.py calls through ctypes (the only binding for libvips
  * on this system is its C API).

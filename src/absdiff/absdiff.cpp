@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Absolute difference of two images, or of an image and a constant.
 //
 // dst = |src1 - src2| per pixel: exact for 8u, rounded to single precision

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Absolute-difference kernels: 8u exactly from saturating subtracts, 32f as
 // the absolute value of the single-precision difference. A ROI whose rows
 // are back to back is walked as one long row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Absolute-difference kernels. They check nothing: the caller guarantees
 // valid pointers, positive sizes and steps that cover the rows it passes.
 #ifndef DERIVI6_ABSDIFF_ABSDIFF_KERNELS_H_

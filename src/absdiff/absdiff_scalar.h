@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Plain per-pixel absolute differences: the tails of the vector kernels and
 // the reference the tests compare them with.
 #ifndef DERIVI6_ABSDIFF_ABSDIFF_SCALAR_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported absolute-difference kernels. They check nothing; the
 // constant of ownAbsDiffC_8u_C1R is expected in 0..255 and taken as its low
 // byte.

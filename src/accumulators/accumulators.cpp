@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Accumulation of 8u, 8s or 32f images into a 32f accumulator, in place:
 //
 //   Add          d = d + s

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Accumulator kernels. Each vector converts a run of source pixels to floats
 // (8-bit values are exact in single precision), forms the new accumulator
 // values with one multiply and one add (never fused, so every target rounds

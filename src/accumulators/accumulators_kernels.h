@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Accumulator kernels: in-place sums, sums of squares, sums of products and
 // running averages of 8u, 8s or 32f images in a 32f accumulator. They check
 // nothing: the caller guarantees valid pointers, non-negative sizes and steps

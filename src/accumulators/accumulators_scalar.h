@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Accumulation into 32f images, one pixel at a time: the tails of the vector
 // kernels and the reference the tests compare them with.
 //

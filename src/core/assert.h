@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Process-stopping assertions: internal conditions that the argument checks
 // already exclude. A failing one goes to the C runtime's assertion routine,
 // which prints "file:line: function: Assertion `text' failed." and aborts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The argument-check profiles. See check.h for the order each one runs.
 #include "core/check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Argument-check profiles shared by every wrapper.
 //
 // A wrapper names its profile and lists its pointers and images; the profile

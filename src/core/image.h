@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Row addressing and ROI shapes shared by wrappers and kernels.
 //
 // Offsets are ptrdiff_t throughout: step x y overflows 32 bits long before an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The aligned allocator.
 //
 // A block of n bytes is carved from one malloc of n + 32 + sizeof(void*)

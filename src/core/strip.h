@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Strip modes, shared by the strip-driven filters and morphology.
 //
 // An image goes through a strip-driven function in one call (ruxStripWhole)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Distance-transform and flood-fill kernels.
 //
 // Chamfer distance transforms, compiled per SIMD target: the destination

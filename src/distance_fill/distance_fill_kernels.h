@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Distance-transform and flood-fill kernels. They check nothing: the caller
 // guarantees valid pointers, a non-empty ROI, steps that cover its rows and,
 // for the fills, a seed inside the ROI and a buffer of the reported size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Plain per-pixel steps of the chamfer distance transform and the byte
 // searches of the 8u flood fill: the edge columns and tails of the vector
 // kernels, and the reference the tests compare them with.

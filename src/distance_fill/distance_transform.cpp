@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Chamfer distance transforms and their standard cost tables.
 //
 // For every pixel of an 8u image, the cost of the cheapest path of 3x3 (or

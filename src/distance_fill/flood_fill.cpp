@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Flood fills, plain and gradient-limited, with their buffer-size queries.
 //
 // From a seed pixel, every pixel 4-connected (or 8-connected) to it through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Canny edges from two 16-bit derivative images.
 //
 // The gradient magnitude is the L1 norm |dx| + |dy|; pixels at or below the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Corner eigenvalues: per pixel, the covariance matrix of the Sobel
 // gradient summed over a block,
 //   M = [[A, B], [B, C]],  A = s sum dx^2,  B = s sum dx dy,  C = s sum dy^2,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Feature-detection kernels.
 //
 // Canny: one vector pass per row forms the L1 gradient magnitudes of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Feature-detection kernels: the Canny passes and the per-pixel steps of the
 // corner eigenvalues. They check nothing: the wrappers guarantee valid
 // pointers, positive sizes and buffers of the documented size.

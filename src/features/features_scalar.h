@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Plain per-pixel steps of the feature detectors: the tails of the vector
 // kernels and the reference the tests compare them with.
 #ifndef DERIVI6_FEATURES_FEATURES_SCALAR_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Filter states: the constructors of the Sobel, Laplace and box-sum states,
 // their release, and the kernel coefficients they carry.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The filter state of the separable filters and the strip protocol they all
 // share.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Separable linear-filter kernels. Each pass runs whole vectors over the
 // columns where no border clamp applies and hands the first and last few
 // columns, and any tail shorter than a vector, to the per-pixel twin in

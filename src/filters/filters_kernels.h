@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Separable linear-filter kernels: the horizontal pass of one row, the
 // vertical combination of ring rows, the running column sums of the box sum
 // and the fused fixed 3x3 derivatives. They check nothing: the caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Per-pixel linear-filter arithmetic: the borders and tails of the vector
 // kernels and the reference the tests compare them with. Every function here
 // evaluates in the order documented with HalfKernel, so the vector paths can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fixed 3x3 derivatives in one call, without a state or a buffer: a
 // horizontal 3-tap kernel, then a vertical one, borders replicated on all
 // four sides, so the destination has the size of the ROI and nothing outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // State-driven separable filters, strip by strip (see conv_state.h for the
 // strip protocol they share):
 //  - Sobel: a smoothed derivative of any order along x and y, kernels of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Channel copy kernels: one channel out of an interleaved image, and
 // interleaved <-> planar conversion, for 8u and 32f with 3 or 4 channels.
 // 32f elements move as bit patterns, so NaN payloads and -0.0 survive.

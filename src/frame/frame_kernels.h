@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Channel copy kernels of the frame: one channel out of interleaved pixels,
 // interleaved pixels to planes and back, for 3 or 4 channels of bytes or of
 // 32-bit patterns (32f data). They check nothing: the caller guarantees

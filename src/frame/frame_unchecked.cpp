@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported channel copy kernels. They check nothing and return 0.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Constant tables of the packed kernels. Each entry is written as the rule
 // that defines it, expanded over the index at compile time, so the exported
 // objects are plain constant arrays with no hand-typed entries.

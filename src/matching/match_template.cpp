@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Template matching: slides a w x h template over a W x H source and writes,
 // for every placement, one of six measures into a (W - w + 1) x (H - h + 1)
 // 32f result image. Result (x, y) belongs to the placement whose top-left

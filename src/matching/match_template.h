@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Pieces of template matching shared by the wrappers and the tests: the six
 // measures, the work-buffer plan and the reciprocal square root.
 #ifndef DERIVI6_MATCHING_MATCH_TEMPLATE_H_

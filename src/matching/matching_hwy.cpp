@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Block kernels of template matching.
 //
 // 8-bit data: elements are widened to 16-bit lanes and multiplied and paired

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Block kernels of template matching: sums, sums of squared differences and
 // dot products of contiguous vectors. They check nothing; len may be 0.
 // 8-bit results are exact 64-bit integers, 32f results doubles whose value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Plain block kernels of template matching: the tails of the vector kernels
 // and the reference the tests compare them with.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported block kernels of template matching. They check nothing; a
 // length below 1 reads nothing.
 #include <cstdint>

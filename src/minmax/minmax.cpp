@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Minimum and maximum of an ROI with the location of the first pixel (in
 // row-major order) holding each, optionally only where a mask is nonzero and,
 // for 3-channel images, only in one channel of interest (coi 1..3).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Minimum and maximum with first locations. Each row is cut into chunks;
 // a chunk's extremes over its selected pixels come from vector Min and Max
 // (unselected lanes take a key that cannot win), and only a chunk that

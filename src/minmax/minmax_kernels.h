@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Minimum and maximum search kernels. They check nothing: the caller
 // guarantees valid pointers, a non-negative shape and steps that cover the
 // rows. Locations are exact: the first selected pixel in row-major order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Minimum and maximum with their first locations, pixel by pixel: the tails
 // and row pieces of the vector kernels and the reference the tests compare
 // them with.

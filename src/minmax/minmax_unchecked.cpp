@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported min/max block kernels. They check nothing.
 #include <cstdint>
 #include <type_traits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Erosion and dilation strips of 8u and 32f images with 1, 3 or 4 channels.
 //
 // Each output pixel is the minimum (erosion) or maximum (dilation) of the

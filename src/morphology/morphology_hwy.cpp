@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Erosion and dilation workers: minimum or maximum over a structuring element
 // with replicated borders, fed strip by strip through the state's ring.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The morphology state and the erosion/dilation strip workers.
 //
 // A state is one aligned block: the fields below, then (after a left margin

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Grey erosion and dilation one element at a time: the tails of the vector
 // workers, and a direct reference (minimum or maximum over the element with
 // replicated borders) that the tests compare the workers with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The morphology state: a structuring element (rectangle, cross, ellipse or
 // arbitrary mask) with its anchor, the pixel type and widest ROI it serves,
 // and the ring of rows that carries an image from one strip call to the next.

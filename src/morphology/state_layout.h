@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Where the regions of a morphology state lie inside its block, and how
 // many bytes the block needs. The sizes follow
 //   row stride S = (P x (maxRoiWidth + maskWidth + 17) - 1) rounded down to A

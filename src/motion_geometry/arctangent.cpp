@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fast arctangent of float vectors.
 //
 // pDst[i] is the direction of (pSrcX[i], pSrcY[i]) in degrees from a fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fast arctangent kernel: direction angles in degrees of (x, y) pairs, SIMD
 // across elements.
 //

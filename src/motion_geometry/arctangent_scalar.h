@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fast arctangent, one group of four elements at a time: the tail of the
 // vector kernel and the reference the tests compare it with.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Line walker shared by the line-sampling functions: the set-up that
 // validates the end points and prepares an incremental (Bresenham) walk, and
 // the walk itself. Kept in a header so the tests can drive the set-up with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Motion-history and fast-arctangent kernels. They check nothing: the
 // caller guarantees valid pointers, non-negative sizes and steps that cover
 // the rows it passes (len >= 0 for the arctangent).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported motion-history kernel. It checks nothing; timestamp and thr
 // are the bit patterns of their floats.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Motion-history update.
 //
 // The history image holds, per pixel, the time motion was last seen there or

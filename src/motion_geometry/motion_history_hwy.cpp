@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Motion-history kernel: stamps moving pixels with the timestamp and clears
 // still pixels older than the threshold, branch-free per pixel. History
 // values are compared as integer bit patterns (see motion_history_scalar.h),

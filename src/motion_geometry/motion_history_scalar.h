@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Per-pixel motion-history update on float bit patterns: the tail of the
 // vector kernel and the reference the tests compare it with.
 #ifndef DERIVI6_MOTION_GEOMETRY_MOTION_HISTORY_SCALAR_H_

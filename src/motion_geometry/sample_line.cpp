@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Line sampling.
 //
 // Copies the pixels of the digital straight line from pt1 to pt2, both end

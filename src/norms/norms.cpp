@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Norms of the masked pixels of an image, of the difference of two images,
 // and relative norms.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Norm kernels: the infinity, L1 and L2 norms of the masked pixels of one
 // image, of the difference of two images, and of a difference together with
 // its reference image, all through the shared masked-reduction loop: one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Norm kernels: the masked reductions behind the norms of one image, of a
 // difference of two images and the relative norms. They check nothing: the
 // caller guarantees valid pointers and steps; a width or height below 1

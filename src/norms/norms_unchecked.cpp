@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported norm kernels. They check nothing; their outputs keep the
 // library's fixed widths: maxima and wrapping 32-bit L1 sums as 32-bit
 // values (an L1 sum wraps modulo 2^32 for large selections; the wrappers do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Argument checks of one pyramid level, shared by the 8-bit and 32f
 // wrappers. The order is the combined profile's: null pointers -8, then one
 // -6 for every size or step problem, then success. The destination row is

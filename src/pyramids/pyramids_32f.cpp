@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One level of a Gaussian pyramid for 32f images: the smoothing, border rule
 // and checks of the 8-bit levels (pyramids_8bit.cpp), in single precision. The
 // horizontal sums are floats in the caller's buffer; the vertical sum is

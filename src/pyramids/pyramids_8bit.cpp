@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One level of a Gaussian pyramid for 8u and 8s images, and the work-buffer
 // sizes of every level.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Gaussian pyramid kernels. A level runs a horizontal pass per source row
 // into a ring of rows in the caller's buffer and a vertical pass per output
 // row (per pair of output rows up) over the ring. Both passes are vector code;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Gaussian pyramid kernels: one level down (5x5 smoothing, every second
 // pixel of every second row) or up (zero insertion, smoothing with the
 // kernel times 4). They check nothing: the caller guarantees valid pointers,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Plain Gaussian pyramid rows: the edges and tails of the vector kernels and
 // the reference the tests compare them with.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported 8-bit pyramid kernels. They check nothing but the channel
 // count, which stops the process unless it is 1 or 3.
 #include "derivi6.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The vector twin of floatOrderKey (order_key.h), compiled once per SIMD
 // target: the same key for every lane of 32-bit float patterns.
 //

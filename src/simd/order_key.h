@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The order key of a 32-bit float pattern: a signed integer whose order is
 // that of the floats, -NaN < -inf < ... < -0.0 < +0.0 < ... < +inf < +NaN.
 // A pattern with the sign bit clear is its own key; one with the sign bit

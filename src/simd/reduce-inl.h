@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Masked reductions over a ROI, compiled once per SIMD target: the loop that
 // the statistics and norm kernels share. The flags, images and totals are
 // described in reduce_scalar.h; a kernel file calls

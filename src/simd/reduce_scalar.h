@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Masked reductions over a ROI, pixel by pixel: the shared vocabulary of the
 // statistics and norm kernels (what to accumulate, the images, the totals),
 // the one way into a reduction (reduceCall), the scalar path that the vector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Vector helpers shared by the packed kernels, compiled once per SIMD target.
 //
 // Include after hwy/highway.h inside a foreach_target translation unit.

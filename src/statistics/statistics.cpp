@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Mean, and mean with standard deviation, of the pixels of an ROI: all of
 // them, those whose mask byte is nonzero (M), and for 3-channel images one
 // channel of interest coi = 1..3 (C3C).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Sums for the mean and standard deviation over the shared masked-reduction
 // loop, one per-target function per pixel type for every reduction the
 // family uses.

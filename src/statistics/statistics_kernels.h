@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Sums for the mean and standard deviation: the sum of the selected pixels
 // and, where asked, their sum of squares and count. 8-bit totals are exact
 // integers for any ROI; 32f totals are accumulated in double. The kernels

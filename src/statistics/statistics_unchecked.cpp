@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported statistics kernels. They check nothing, and their outputs
 // keep their defined widths: the sum and the count in 32 bits (they wrap for
 // very large selections), the sum of squares in 64 bits. The wrappers use

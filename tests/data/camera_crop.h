@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A 48 x 40 crop of the sample photograph tools/sample/camera.png (columns
 // 344 to 391, rows 440 to 479): the area of its strongest gradients, grey
 // levels 20 to 255.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the build into a fresh temporary prefix, then builds and runs a C
 # program against it twice: with the flags pkg-config gives, and as a CMake
 # project using find_package. Both must find the prefix actually installed

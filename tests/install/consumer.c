@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A program built against an installed derivi6: through pkg-config and
  * through find_package. It calls one function and reads the version. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Memory that ends (or starts) against an inaccessible page.
 //
 // GuardedBytes maps the requested bytes between two PROT_NONE pages and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Test images with padded rows and guard bytes around the ROI.
 //
 // The buffer holds a front guard, `height` rows of `step` bytes (ROI bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Whether a memory limit set with setrlimit is enforced here. User-mode
 // emulators (qemu-user, which runs the 32-bit x86 and the Arm test builds)
 // accept RLIMIT_AS and RLIMIT_DATA and then ignore them, so tests that need

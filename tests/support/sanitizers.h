@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // DERIVI6_TEST_SANITIZED is 1 when the tests run under AddressSanitizer or
 // ThreadSanitizer, whose heaps abort on huge requests and whose shadow
 // memory needs address space beyond any cap. gcc names the sanitizers with

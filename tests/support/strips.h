@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Strip calls as the tests, benchmarks and fuzz targets make them: the mode
 // of each strip of an image, and the erosion and dilation strip functions by
 // operation, element and channel count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs a GoogleTest body once per compiled SIMD target that this CPU
 // supports. The library dispatches through the same shared Highway runtime,
 // so restricting the targets here restricts what the library picks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Subcommands of the derivi tool. Each file under commands/ registers its
 // family's subcommands through static Command objects, so adding one touches
 // no other file. A Command describes its positional arguments and options

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Files as the derivi tool writes them: never over an input, and whole or not
 // at all. Each output is written to a temporary file in the output's folder
 // and renamed over the output only once everything succeeded; a failure, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The state-driven 16-bit filters (Sobel, Laplace, box sum) as subcommands:
 // the image through the filter whole or in strips, or streamed from the file
 // row block by row block, and the signed 16-bit result written as a picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // PNG through libpng's row interface (asking for no transformation that
 // changes a value other than the exact expansions below), and binary PGM/PPM.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Images of the derivi tool: 8-bit grey or RGB, rows back to back, read from
 // and written to PNG and binary PGM/PPM files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi: runs the library's operations on image files from the command line.
 #include <cstdio>
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The one command-line parser of the derivi tool, and the readers of option
 // values. Every message names what the user typed.
 #ifndef DERIVI_OPTIONS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Feeding an image to the library's strip functions, shared by the filters
 // and morphology: the strip mode of each block, and the progress line of a
 // streamed run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi absdiff: |A - B| of two grey images of the same size, B optionally
 // moved to the right first. Without B it compares A with itself moved a few
 // pixels to the right, which outlines A's vertical edges.

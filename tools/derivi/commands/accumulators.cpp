@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi accumulate: a background model over a sequence of grey frames.
 // Each frame updates a float running average, avg += (frame - avg) x alpha;
 // by default alpha is 1/k for the k-th frame, which makes the result the

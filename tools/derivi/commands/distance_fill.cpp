@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi distance / fill: the chamfer distance transform drawn as a picture,
 // and the flood fills with their region record.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi canny / corners: the feature detectors. Canny marks edges from the
 // library's Sobel derivatives; corners draws the strongest local maxima of
 // the minimal eigenvalue of the gradient covariance.

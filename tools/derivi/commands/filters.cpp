@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi sobel / laplace / boxsum / scharr: the linear filters. Sobel,
 // Laplace and the box sum run strip by strip through a filter state, in
 // memory or streamed from the file; Scharr is the fixed 3x3 derivative in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi info: the version record, the CPU's SIMD targets and the one the
 // library dispatches to.
 #include <cstdio>

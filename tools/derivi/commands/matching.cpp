@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi match: slides a template over an image and writes the score of every
 // placement as a grey picture, brightest where the match is best, and prints
 // the best placement. Without --template it cuts one from the image, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi erode / dilate / open / close: grey morphology of a grey or RGB
 // image with a rectangle, cross or ellipse, optionally fed to the library in
 // strips of a given number of rows (the output is the same either way).

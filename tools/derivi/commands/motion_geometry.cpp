@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi motion / orientation / profile: motion history of a frame sequence,
 // gradient direction by the fast arctangent, and the pixels along a line.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi norm: the infinity, L1 or L2 norm of an image, of the difference of
 // two images, or the relative difference norm, over the pixels a mask
 // selects (every pixel without --mask). Grey images are measured as they

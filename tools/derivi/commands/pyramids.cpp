@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi pyramid: a Gaussian pyramid of an image, grey or colour. Each level
 // halves the previous one (or doubles it with --up); the levels are written
 // as OUTDIR/level0.png (the input) .. levelN.png, and all of them side by

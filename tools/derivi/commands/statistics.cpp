@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // derivi stats: mean and standard deviation (statistics), minimum and maximum
 // with their first locations (minmax) of a grey image, or of each channel
 // (or the one chosen with --coi) of an RGB image, optionally only where a
