@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The absdiff folder: |src1 - src2| and |src - value| of 8u and 32f images.
+// absdiff.cpp holds the checked wrappers, absdiff_hwy.cpp the per-target
+// kernels and their dispatch, absdiff_scalar.h their scalar twin and
+// absdiff_unchecked.cpp the exported kernels that check nothing.
+//
 // Absolute-difference kernels. They check nothing: the caller guarantees
 // valid pointers, positive sizes and steps that cover the rows it passes.
 #ifndef DERIVI6_ABSDIFF_ABSDIFF_KERNELS_H_

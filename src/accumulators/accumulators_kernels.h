@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The accumulators folder: Add, AddSquare, AddProduct and AddWeighted into a
+// 32f accumulator, plain and masked. accumulators.cpp holds the checked
+// wrappers, accumulators_hwy.cpp the per-target kernels and their dispatch,
+// accumulators_scalar.h their scalar twin. The family exports no unchecked
+// kernels.
+//
 // Accumulator kernels: in-place sums, sums of squares, sums of products and
 // running averages of 8u, 8s or 32f images in a 32f accumulator. They check
 // nothing: the caller guarantees valid pointers, non-negative sizes and steps

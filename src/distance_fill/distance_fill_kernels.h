@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The distance_fill folder: chamfer distance transforms and flood fills.
+// distance_transform.cpp and flood_fill.cpp hold the checked wrappers,
+// distance_fill_hwy.cpp the per-target distance kernels with their dispatch
+// and, compiled once, the fills; distance_fill_scalar.h is the scalar twin.
+// The family exports no unchecked kernels.
+//
 // Distance-transform and flood-fill kernels. They check nothing: the caller
 // guarantees valid pointers, a non-empty ROI, steps that cover its rows and,
 // for the fills, a seed inside the ROI and a buffer of the reported size.

@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The features folder: Canny edges and the corner eigenvalues. canny.cpp
+// and eigenvalues.cpp hold the checked wrappers (the eigenvalues drive the
+// filters' Sobel and box-sum strips), features_hwy.cpp the per-target
+// kernels and their dispatch, features_scalar.h their scalar twin. The
+// family exports no unchecked kernels.
+//
 // Feature-detection kernels: the Canny passes and the per-pixel steps of the
 // corner eigenvalues. They check nothing: the wrappers guarantee valid
 // pointers, positive sizes and buffers of the documented size.

@@ -1,4 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The filters folder: Sobel, Laplace and box-sum strips over a filter state,
+// and the fixed 3x3 Sobel and Scharr derivatives. conv_state.h/.cpp hold the
+// state, its constructors and the strip engine, separable.cpp and
+// fixed3x3.cpp the checked wrappers, filters_hwy.cpp the per-target kernels
+// and their dispatch, filters_scalar.h their scalar twin. The family exports
+// no unchecked kernels.
+//
 // Separable linear-filter kernels: the horizontal pass of one row, the
 // vertical combination of ring rows, the running column sums of the box sum
 // and the fused fixed 3x3 derivatives. They check nothing: the caller

@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The frame folder: what the families lean on but no check guards, the
+// exported constant tables (tables.cpp) and the channel copy kernels:
+// copy_hwy.cpp holds them per target with their dispatch (each keeps its
+// scalar tail beside its vector loop), frame_unchecked.cpp the exported
+// functions, which check nothing.
+//
 // Channel copy kernels of the frame: one channel out of interleaved pixels,
 // interleaved pixels to planes and back, for 3 or 4 channels of bytes or of
 // 32-bit patterns (32f data). They check nothing: the caller guarantees

@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The matching folder: template matching by six measures. match_template.cpp
+// holds the checked wrappers and match_template.h the measures and buffer
+// plan they share with the tests, matching_hwy.cpp the per-target block
+// kernels and their dispatch, matching_scalar.h their scalar twin and
+// matching_unchecked.cpp the exported block kernels that check nothing.
+//
 // Block kernels of template matching: sums, sums of squared differences and
 // dot products of contiguous vectors. They check nothing; len may be 0.
 // 8-bit results are exact 64-bit integers, 32f results doubles whose value

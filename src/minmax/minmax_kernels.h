@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The minmax folder: minimum and maximum with their first locations, plain,
+// masked and of a channel of interest. minmax.cpp holds the checked
+// wrappers, minmax_hwy.cpp the per-target search and its dispatch,
+// minmax_scalar.h its scalar twin and minmax_unchecked.cpp the exported
+// block kernels that check nothing.
+//
 // Minimum and maximum search kernels. They check nothing: the caller
 // guarantees valid pointers, a non-negative shape and steps that cover the
 // rows. Locations are exact: the first selected pixel in row-major order

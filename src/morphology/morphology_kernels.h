@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The morphology folder: erosion and dilation strips over a morphology
+// state. state.cpp and state_layout.h build the state, morphology.cpp holds
+// the checked strip wrappers, morphology_hwy.cpp the per-target workers,
+// their strip engine and dispatch, morphology_scalar.h their scalar twin.
+// The family exports no unchecked kernels.
+//
 // The morphology state and the erosion/dilation strip workers.
 //
 // A state is one aligned block: the fields below, then (after a left margin

@@ -1,4 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The motion_geometry folder: the motion-history update, the fast
+// arctangent and line sampling. motion_history.cpp, arctangent.cpp and
+// sample_line.cpp hold the checked wrappers, motion_history_hwy.cpp and
+// arctangent_hwy.cpp the per-target kernels and their dispatch,
+// motion_history_scalar.h and arctangent_scalar.h their scalar twins,
+// line_walker.h the line sampler's set-up and walk (plain code) and
+// motion_geometry_unchecked.cpp the exported kernel that checks nothing.
+//
 // Motion-history and fast-arctangent kernels. They check nothing: the
 // caller guarantees valid pointers, non-negative sizes and steps that cover
 // the rows it passes (len >= 0 for the arctangent).

@@ -88,8 +88,7 @@ RuxStatus norm(NormKind kind, const T* pSrc, int srcStep, const Rux8u* pMask,
                int maskStep, RuxiSize roiSize, Channels ch, Rux64f* pNorm) {
   DERIVI6_RETURN_IF_FAILED(checkStandard(
       {pSrc, pMask, pNorm},
-      {stepOf<T>(srcStep, ch.count()), step8u(maskStep)}, roiSize,
-      ch));
+      {stepOf<T>(srcStep, ch.count()), step8u(maskStep)}, roiSize, ch));
   const auto t = kernels::norm(reduceCall(normFlags(kind, NormOf::kImage), pSrc,
                                           srcStep, pMask, maskStep, roiSize,
                                           ch.element()));

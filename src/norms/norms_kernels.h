@@ -1,4 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The norms folder: Inf, L1 and L2 norms of an image, of a difference and
+// relative ones. norms.cpp holds the checked wrappers, norms_hwy.cpp the
+// family's per-target reductions and their dispatch, norms_unchecked.cpp
+// the exported kernels that check nothing. The loop itself and its scalar
+// twin are shared with the statistics (simd/reduce-inl.h,
+// simd/reduce_scalar.h); reduceCall is the way in.
+//
 // Norm kernels: the masked reductions behind the norms of one image, of a
 // difference of two images and the relative norms. They check nothing: the
 // caller guarantees valid pointers and steps; a width or height below 1

@@ -1,4 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The pyramids folder: one Gaussian pyramid level down or up, with the
+// work-buffer size queries. pyramids_8bit.cpp and pyramids_32f.cpp hold the
+// checked wrappers and level_checks.h their shared check order,
+// pyramids_hwy.cpp the per-target kernels and their dispatch,
+// pyramids_scalar.h their scalar twin and pyramids_unchecked.cpp the
+// exported 8-bit kernels.
+//
 // Gaussian pyramid kernels: one level down (5x5 smoothing, every second
 // pixel of every second row) or up (zero insertion, smoothing with the
 // kernel times 4). They check nothing: the caller guarantees valid pointers,

@@ -1,4 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// The statistics folder: mean, and mean with standard deviation, plain,
+// masked and of a channel of interest. statistics.cpp holds the checked
+// wrappers, statistics_hwy.cpp the family's per-target reductions and their
+// dispatch, statistics_unchecked.cpp the exported kernels that check
+// nothing. The loop itself and its scalar twin are shared with the norms
+// (simd/reduce-inl.h, simd/reduce_scalar.h); reduceCall is the way in.
+//
 // Sums for the mean and standard deviation: the sum of the selected pixels
 // and, where asked, their sum of squares and count. 8-bit totals are exact
 // integers for any ROI; 32f totals are accumulated in double. The kernels
