@@ -1,13 +1,9 @@
-<<<<<<< HEAD
 // SPDX-License-Identifier: BSD-3-Clause
-// Row addressing and ROI shapes shared by wrappers and kernels.
-=======
 // The core folder: what every family uses. check.h holds the argument-check
 // profiles, assert.h the process-stopping assertions, strip.h the strip
 // modes and ring rotation, memory.cpp the aligned allocator, version.cpp
 // the version record, and this file the row addressing and ROI shapes of
 // wrappers and kernels alike.
->>>>>>> wip-layout
 //
 // Offsets are ptrdiff_t throughout: step x y overflows 32 bits long before an
 // image stops fitting in memory.

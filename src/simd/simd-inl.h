@@ -1,14 +1,10 @@
-<<<<<<< HEAD
 // SPDX-License-Identifier: BSD-3-Clause
-// Vector helpers shared by the packed kernels, compiled once per SIMD target.
-=======
 // The simd folder: per-target helpers several families share. This file
 // holds small vector utilities; order_key.h and order_key-inl.h the float
 // order key and its vector twin; reduce_scalar.h and reduce-inl.h the
 // masked reduction of the statistics and norms, its front door and its
 // scalar twin. Each -inl.h is compiled once per target inside a family's
 // *_hwy.cpp.
->>>>>>> wip-layout
 //
 // Include after hwy/highway.h inside a foreach_target translation unit.
 #if defined(DERIVI6_SIMD_SIMD_INL_H_) == defined(HWY_TARGET_TOGGLE)
