@@ -175,13 +175,14 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
         const uint64_t runs = wordAt(bits);
         hn::StoreMaskBits(d8, hit, bits);
         const uint64_t seeds = wordAt(bits);
-        uint64_t down = seeds;
+        uint64_t lower = seeds;
         uint64_t through = runs;
         for (int shift = 1; shift < 64; shift *= 2) {
-          down |= through & (down >> shift);
+          lower |= through & (lower >> shift);
           through &= through >> shift;
         }
-        const uint64_t converted = ((((runs + seeds) ^ runs) | seeds) & runs) | down;
+        const uint64_t higher = (((runs + seeds) ^ runs) | seeds) & runs;
+        const uint64_t converted = higher | lower;
         for (int i = 0; i < 8; ++i) bits[i] = static_cast<uint8_t>(converted >> (8 * i));
         hn::StoreU(hn::IfThenElse(hn::LoadMaskBits(d8, bits), edgeV, v), d8, at + x);
         const auto weakAbove = hn::Or(hn::Or(hn::Eq(hn::LoadU(d8, up + x - 1), weak),
