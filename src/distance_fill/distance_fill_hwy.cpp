@@ -313,8 +313,9 @@ void DistanceTransform(const uint8_t* src, ptrdiff_t srcStep, int32_t* dst,
     if (above1 != nullptr) RelaxFromRows<kFive>(cur, above1, above2, w, c);
     scalar::relaxForwardInRow(cur, w, c.a);
   }
-  // Row y + 2 is converted once row y is final: rows y - 1 and y - 2 reach
-  // at most two rows down.
+  // Row y + reach is converted once row y is final: the rows above reach at
+  // most `reach` rows down, and the row converted is still in cache.
+  constexpr ptrdiff_t reach = kFive ? 2 : 1;
   int32_t* cur = row(dst, dstStep, h - 1);
   for (ptrdiff_t y = h - 1;; --y) {
     const int32_t* below1 = y + 1 < h ? row(dst, dstStep, y + 1) : nullptr;
@@ -325,11 +326,11 @@ void DistanceTransform(const uint8_t* src, ptrdiff_t srcStep, int32_t* dst,
       if (below1 != nullptr) RelaxFromRows<kFive>(cur, below1, below2, w, c);
       scalar::relaxBackwardInRow(cur, w, c.a);
     }
-    if (y + 2 < h) DistanceRowToFloat(row(dst, dstStep, y + 2), n);
+    if (y + reach < h) DistanceRowToFloat(row(dst, dstStep, y + reach), n);
     if (y == 0) break;
     cur = row(cur, -dstStep, 1);
   }
-  for (ptrdiff_t y = h < 2 ? h - 1 : 1; y >= 0; --y) {
+  for (ptrdiff_t y = std::min(h, reach) - 1; y >= 0; --y) {
     DistanceRowToFloat(row(dst, dstStep, y), n);
   }
   // The backward pass walks the rows upward and must end on the first one.
