@@ -610,8 +610,22 @@ bool BoxRowsAcross(const float* const* s, float* const* o, ptrdiff_t width,
   }
   hn::Store(hbA, d, carry);
   hn::Store(hbB, d, carry + 4);
+  // The tail's leaving columns x - r - 1 .. x - 1 are read from the tile, not
+  // the row: a caller may trail its input with its output (destination row
+  // i on source row i - r - 1, as the corner functions do), and the chunks
+  // have written those columns by now. The additions are the twin's.
   for (int i = 0; i < kRows; ++i) {
-    scalar::boxRowRange(s[i], o[i], width, r, x, width, carry[i]);
+    const float* tile4 = tile[i / 4] + i % 4;
+    const float* src = s[i];
+    float hb = carry[i];
+    for (ptrdiff_t c = x; c < width; ++c) {
+      const ptrdiff_t in = c + r < width ? c + r : width - 1;
+      const ptrdiff_t out = c - r - 1;
+      const float leaving =
+          out < x ? tile4[(out & (kBoxTileColumns - 1)) * 4] : src[out];
+      hb = (hb + src[in]) - leaving;
+      o[i][c] = hb;
+    }
   }
   return true;
 }
