@@ -16,12 +16,12 @@ if(NOT nm_rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 string(REPLACE "\n" ";" nm_lines "${nm_out}")
-# AddressSanitizer's ODR indicators beside exported globals, and the type
+# AddressSanitizer's ODR indicators beside exported globals, the type
 # information of function types (_ZTIF/_ZTSF) that clang's UBSan function
-# check emits.
+# check emits, and the bounds of the fuzzer's coverage sections.
 set(instrumentation "^$")
 if(SANITIZED)
-  set(instrumentation "^(__odr_asan|_ZTIF|_ZTSF)")
+  set(instrumentation "^(__odr_asan|_ZTIF|_ZTSF|__start___sancov|__stop___sancov)")
 endif()
 set(exported "")
 foreach(line ${nm_lines})
