@@ -463,21 +463,20 @@ def row_norm_l2(inp, w, h, vips):
 class ConvState:
     """A derivi6 filter state run over a whole image in one strip."""
 
-    def __init__(self, kind, w, h, *args):
+    def __init__(self, kind, w, h, *args, float32=False):
         self.state = c_void_p()
-        if kind == "Sobel":
-            rc = d6("ruxiSobelInitAlloc")(w, TYPE8U, *args, byref(self.state))
-        else:
-            rc = d6(f"ruxi{kind}InitAlloc")(w, TYPE8U, *args, byref(self.state))
+        rc = d6(f"ruxi{kind}InitAlloc")(w, TYPE32F if float32 else TYPE8U, *args,
+                                        byref(self.state))
         assert rc == 0, rc
-        self.f = d6(f"ruxi{kind}_8u16s_C1R")
+        self.f = d6(f"ruxi{kind}_32f_C1R" if float32 else f"ruxi{kind}_8u16s_C1R")
         self.size, self.w, self.h = Size(w, h), w, h
+        self.src_step, self.dst_step = (4 * w, 4 * w) if float32 else (w, 2 * w)
 
     def call(self, src, dst):
         """The call filtering src into dst (the size comes back as it went
         in: a whole image writes all its rows)."""
-        return (self.f.__name__, [src, self.w, dst, 2 * self.w, ctypes.pointer(self.size),
-                                  self.state.value, 0], [])
+        return (self.f.__name__, [src, self.src_step, dst, self.dst_step,
+                                  ctypes.pointer(self.size), self.state.value, 0], [])
 
 
 SOBEL_X = np.array([[-1, 0, 1], [-2, 0, 2], [-1, 0, 1]])
@@ -527,6 +526,30 @@ def row_box(inp, w, h, vips):
         ("scipy", "ndimage.uniform_filter(3, float32, 'nearest'), times 9 to check",
          lambda: ndi.uniform_filter(a, 3, output=o, mode="nearest"),
          lambda x, y: exact(x, np.rint(y * 9).astype(np.int16)))])
+
+
+def _conv_row_32f(inp, w, h, state, peers):
+    a = inp.photo("camera", w, h).astype(np.float32)
+    o = np.empty((h, w), np.float32)
+    return Calls([state.call(a, o)], lambda: o), peers(a)
+
+
+def row_laplace_32f(inp, w, h, vips):
+    st = ConvState("Laplace", w, h, 3, float32=True)
+    o = np.empty((h, w), np.float32)
+    return _conv_row_32f(inp, w, h, st, lambda a: [
+        ("scipy", "ndimage.correlate, same 3x3 kernel, float32, 'nearest'",
+         lambda: ndi.correlate(a, LAPLACE3.astype(np.float32), output=o, mode="nearest"),
+         close(1e-6, True))])
+
+
+def row_box_32f(inp, w, h, vips):
+    st = ConvState("Blur", w, h, 3, float32=True)
+    o = np.empty((h, w), np.float32)
+    return _conv_row_32f(inp, w, h, st, lambda a: [
+        ("scipy", "ndimage.uniform_filter(3, float32, 'nearest'), times 9 to check",
+         lambda: ndi.uniform_filter(a, 3, output=o, mode="nearest"),
+         lambda x, y: close(1e-5, True)(x, None if y is None else y * 9))])
 
 
 def _morph(inp, w, h, vips, erode, cross):
@@ -727,7 +750,7 @@ def row_match(inp, w, h, vips):
     return mine, peers
 
 
-def row_canny(inp, w, h, vips):
+def row_canny(inp, w, h, vips, low=100.0, high=300.0):
     a = inp.photo("camera", w, h)
     sx, sy = ConvState("Sobel", w, h, 3, 0, 1, 0), ConvState("Sobel", w, h, 3, 0, 0, 1)
     dx, dy = np.empty((h, w), np.int16), np.empty((h, w), np.int16)
@@ -738,7 +761,7 @@ def row_canny(inp, w, h, vips):
     f, size = d6("ruxiCanny_16s8u_C1R"), Size(w, h)
 
     mine = Calls([sx.call(a, dx), sy.call(a, dy),
-                  (f.__name__, [dx, 2 * w, dy, 2 * w, edges, w, size, buf], [100.0, 300.0])],
+                  (f.__name__, [dx, 2 * w, dy, 2 * w, edges, w, size, buf], [low, high])],
                  lambda: edges)
     peers = []
     if skimage:
@@ -752,6 +775,54 @@ def row_canny(inp, w, h, vips):
         peers.append(("libvips", "vips_canny(sigma=1)", op,
                       differs("Gaussian smoothing and thinning only: no thresholds, "
                               "no hysteresis")))
+    return mine, peers
+
+
+def row_canny_low(inp, w, h, vips):
+    return row_canny(inp, w, h, vips, 20.0, 60.0)
+
+
+def _structure(a):
+    """Block sums of the Sobel products (3x3, 'nearest'), scaled as derivi6
+    scales them, in float32."""
+    af = a.astype(np.float32)
+    gx = ndi.sobel(af, axis=1, mode="nearest")
+    gy = ndi.sobel(af, axis=0, mode="nearest")
+    s = np.float32(9.0 / (255.0 * (4 * 3) ** 2))
+    return tuple(ndi.uniform_filter(p, 3, mode="nearest") * s
+                 for p in (gx * gx, gx * gy, gy * gy))
+
+
+def row_eigen_vecs(inp, w, h, vips):
+    a = inp.photo("camera", w, h)
+    o = np.empty((h, 6 * w), np.float32)
+    n = c_int()
+    assert d6("ruxiEigenValsVecsGetSize")(w, 3, 3, byref(n)) == 0
+    buf = np.empty(n.value, np.uint8)
+    f, size = d6("ruxiEigenValsVecs_8u32f_C1R"), Size(w, h)
+
+    mine = Calls([(f.__name__, [a, w, o, 24 * w, size, 3, 3, buf], [])],
+                 lambda: o.reshape(h, w, 6))
+
+    def numpy_():
+        A, B, C = _structure(a)
+        m = np.stack([np.stack([A, B], -1), np.stack([B, C], -1)], -2)
+        vals, vecs = np.linalg.eigh(m)
+        return vals[..., ::-1]
+    def agree(x, y):
+        # Compared where derivi6 reports a general matrix: not the all-zero
+        # result of a flat or one-directional block, not the A, C, 1, 0, 0, 1
+        # of a nearly diagonal one.
+        diagonal = (x[..., 2] == 1) & (x[..., 3] == 0) & (x[..., 4] == 0) & (x[..., 5] == 1)
+        general = ~diagonal & np.any(x != 0, axis=-1)
+        return close(1e-3, True)(x[general][:, :2], y[general]) + " (general pixels)"
+    peers = [("numpy", "scipy products and sums, then linalg.eigh per pixel",
+              numpy_, agree)]
+    if skimage:
+        peers.append(("skimage", "feature.structure_tensor + structure_tensor_eigenvalues",
+                      lambda: skf.structure_tensor_eigenvalues(
+                          skf.structure_tensor(a, sigma=1.0, order="rc")),
+                      differs("Gaussian-weighted window in float64, eigenvalues only")))
     return mine, peers
 
 
@@ -821,6 +892,8 @@ ROWS = [
     ("sobel", "Sobel 3x3 dx 8u->16s", row_sobel),
     ("laplace", "Laplace 3x3 8u->16s", row_laplace),
     ("box", "box sum 3x3 8u->16s", row_box),
+    ("laplace_32f", "Laplace 3x3 32f", row_laplace_32f),
+    ("box_32f", "box sum 3x3 32f", row_box_32f),
     ("erode_rect", "erosion 5x5 rect 8u", row_erode_rect),
     ("erode_cross", "erosion 5x5 cross 8u", row_erode_cross),
     ("dilate_rect", "dilation 5x5 rect 8u", row_dilate_rect),
@@ -831,7 +904,9 @@ ROWS = [
     ("pyr_up", "Gaussian pyramid up 8u (size = result)", row_pyr_up),
     ("match", f"match template {TEMPLATE}x{TEMPLATE} CoeffNormed 8u", row_match),
     ("canny", "Canny (Sobel 3x3 + edges) 8u", row_canny),
+    ("canny_low", "Canny 20/60 (Sobel 3x3 + edges) 8u", row_canny_low),
     ("min_eigen", "min eigenvalue 3x3/3x3 8u->32f", row_min_eigen),
+    ("eigen_vecs", "eigenvalues and vectors 3x3/3x3 8u->32f", row_eigen_vecs),
     ("arctan", "arctangent 32f (w*h values)", row_arctan),
 ]
 LIBS = ["numpy", "scipy", "skimage", "libvips"]
