@@ -71,6 +71,45 @@ HWY_INLINE int64_t PairSum8(const T8* HWY_RESTRICT a, const T8* HWY_RESTRICT b,
 // template vector is loaded once and multiplied against this many windows.
 constexpr size_t kGroup = 4;
 
+// Whole groups of kGroup windows a + y * stride (y < count) through
+// group(window, windowCopy, templateCopy, y). Where the template and a band
+// of at least one group fit `capacity` elements of `copy`, the template and
+// each band are converted into it once (convert(src, n, dst)) and the groups
+// read the copy; adjacent windows overlap, so a band is far smaller than its
+// windows. Other groups read the source itself. Returns the windows done.
+template <typename Src, typename Copy, class Convert, class Group>
+HWY_INLINE size_t GroupsThroughCopy(const Src* a, size_t stride, const Src* b,
+                                    size_t n, size_t count, Copy* copy,
+                                    size_t capacity, const Convert& convert,
+                                    const Group& group) {
+  size_t y = 0;
+  const size_t groups = count / kGroup;
+  // Windows per band: the template and (band - 1) strides plus one window
+  // of elements must fit; each term is checked before it is multiplied.
+  size_t band = 0;
+  if (groups > 0 && n <= capacity / 2 && stride <= capacity) {
+    const size_t room = (capacity - 2 * n) / (stride > 0 ? stride : 1) + 1;
+    band = room < groups * kGroup ? room - room % kGroup : groups * kGroup;
+  }
+  if (band >= kGroup) {
+    Copy* const copyB = copy;
+    Copy* const copyA = copy + n;
+    convert(b, n, copyB);
+    while (y + kGroup <= count) {
+      const size_t windows =
+          count - y < band ? (count - y) - (count - y) % kGroup : band;
+      const Src* bandA = a + y * stride;
+      convert(bandA, (windows - 1) * stride + n, copyA);
+      for (size_t g = 0; g < windows; g += kGroup) {
+        group(bandA + g * stride, copyA + g * stride, copyB, y + g);
+      }
+      y += windows;
+    }
+  }
+  for (; y + kGroup <= count; y += kGroup) group(a + y * stride, a + y * stride, b, y);
+  return y;
+}
+
 // One vector of 16-bit lanes from 8-bit elements, or from elements already
 // widened to 16 bits.
 template <class D16>
@@ -168,36 +207,13 @@ template <typename T8, class Madd, class Tail>
 HWY_INLINE void PairSum8Many(const T8* a, size_t stride, const T8* b, size_t n,
                              size_t count, const Madd& madd, const Tail& tail,
                              int64_t* out) {
-  size_t y = 0;
-  const size_t groups = count / kGroup;
-  // Windows per band: the template and (band - 1) strides plus one window
-  // of elements must fit; each term is checked before it is multiplied.
-  size_t band = 0;
-  if (groups > 0 && n <= kWideElements / 2 && stride <= kWideElements) {
-    const size_t room = (kWideElements - 2 * n) / (stride > 0 ? stride : 1) + 1;
-    band = room < groups * kGroup ? room - room % kGroup : groups * kGroup;
-  }
-  if (band >= kGroup) {
-    HWY_ALIGN int16_t wide[kWideElements];
-    int16_t* const wideB = wide;
-    int16_t* const wideA = wide + n;
-    WidenTo16(b, n, wideB);
-    for (; y + kGroup <= count; ) {
-      const size_t windows =
-          count - y < band ? (count - y) - (count - y) % kGroup : band;
-      const T8* bandA = a + y * stride;
-      WidenTo16(bandA, (windows - 1) * stride + n, wideA);
-      for (size_t g = 0; g < windows; g += kGroup) {
-        PairSum8Group(bandA + g * stride, wideA + g * stride, stride, b, wideB,
-                      n, madd, tail, out + y + g);
-      }
-      y += windows;
-    }
-  }
-  for (; y + kGroup <= count; y += kGroup) {
-    PairSum8Group(a + y * stride, a + y * stride, stride, b, b, n, madd, tail,
-                  out + y);
-  }
+  HWY_ALIGN int16_t wide[kWideElements];
+  size_t y = GroupsThroughCopy(
+      a, stride, b, n, count, wide, kWideElements,
+      [](const T8* p, size_t m, int16_t* to) { WidenTo16(p, m, to); },
+      [&](const T8* window, const auto* windowCopy, const auto* tplCopy, size_t at) {
+        PairSum8Group(window, windowCopy, stride, b, tplCopy, n, madd, tail, out + at);
+      });
   for (; y < count; ++y) out[y] = PairSum8(a + y * stride, b, n, madd, tail);
 }
 
@@ -508,35 +524,14 @@ HWY_INLINE void FloatSumMany(const float* a, size_t stride, const float* b,
                              size_t n, size_t count, const VecTerm& vecTerm,
                              const ScalarTerm& scalarTerm,
                              const Single& single, double* out) {
-  size_t y = 0;
-  const size_t groups = count / kGroup;
-  size_t band = 0;
-  if (groups > 0 && n <= kDoubleElements / 2 && stride <= kDoubleElements) {
-    const size_t room =
-        (kDoubleElements - 2 * n) / (stride > 0 ? stride : 1) + 1;
-    band = room < groups * kGroup ? room - room % kGroup : groups * kGroup;
-  }
-  if (band >= kGroup) {
-    HWY_ALIGN double wide[kDoubleElements];
-    double* const wideB = wide;
-    double* const wideA = wide + n;
-    ConvertToDouble(b, n, wideB);
-    for (; y + kGroup <= count;) {
-      const size_t windows =
-          count - y < band ? (count - y) - (count - y) % kGroup : band;
-      const float* bandA = a + y * stride;
-      ConvertToDouble(bandA, (windows - 1) * stride + n, wideA);
-      for (size_t g = 0; g < windows; g += kGroup) {
-        FloatSumGroup(bandA + g * stride, wideA + g * stride, stride, b, wideB,
-                      n, vecTerm, scalarTerm, out + y + g);
-      }
-      y += windows;
-    }
-  }
-  for (; y + kGroup <= count; y += kGroup) {
-    FloatSumGroup(a + y * stride, a + y * stride, stride, b, b, n, vecTerm,
-                  scalarTerm, out + y);
-  }
+  HWY_ALIGN double wide[kDoubleElements];
+  size_t y = GroupsThroughCopy(
+      a, stride, b, n, count, wide, kDoubleElements,
+      [](const float* p, size_t m, double* to) { ConvertToDouble(p, m, to); },
+      [&](const float* window, const auto* windowCopy, const auto* tplCopy, size_t at) {
+        FloatSumGroup(window, windowCopy, stride, b, tplCopy, n, vecTerm, scalarTerm,
+                      out + at);
+      });
   for (; y < count; ++y) out[y] = single(a + y * stride, b, n);
 }
 
