@@ -27,14 +27,14 @@ def absdiff(src1, src2, out=None):
         b = A.image(src2, "src2", (U8, F32))
         A.same_dtype(a, b, ("src1", "src2"))
         A.same_size(a, b, names=("src1", "src2"))
-        dst = A.output(out, "out", src1.shape, a.array.dtype)
+        dst = A.output(out, "out", src1.shape, a.array.dtype, (src1, src2))
         if not a.empty:
             call(f"ruxiAbsDiff_{a.suffix}_C1R", a.ptr, a.step, b.ptr, b.step,
                  dst.ptr, dst.step, a.size)
     else:
         value = (A.i32(src2, "src2") if a.suffix == "8u"
                  else A.f32(src2, "src2"))
-        dst = A.output(out, "out", src1.shape, a.array.dtype)
+        dst = A.output(out, "out", src1.shape, a.array.dtype, (src1, src2))
         if not a.empty:
             call(f"ruxiAbsDiffC_{a.suffix}_C1R", a.ptr, a.step, dst.ptr,
                  dst.step, a.size, value)

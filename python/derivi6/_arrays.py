@@ -246,16 +246,31 @@ def check_out(out, name, shape, dtype):
         raise ValueError(f"{name} is read-only")
 
 
-def output(out, name, shape, dtype):
+def overlaps(out, inputs):
+    """Whether the memory of `out` may overlap one of the arrays among
+    `inputs` (other values are passed over)."""
+    return any(isinstance(a, np.ndarray) and np.may_share_memory(out, a)
+               for a in inputs)
+
+
+def output(out, name, shape, dtype, inputs=()):
     """The Image a result of `shape` and `dtype` is written to: a new
     C-ordered array, or the caller's `out` checked to have exactly that
-    shape and dtype."""
+    shape and dtype. An `out` whose memory may overlap one of the `inputs`
+    (the caller's arrays) gets the result through a temporary, copied into
+    it once the call is done, so that no input is read after it was
+    written."""
     dtype = np.dtype(dtype)
     channels = shape[2] if len(shape) == 3 else 1
     if out is None:
         out = np.empty(shape, dtype)
     else:
         check_out(out, name, shape, dtype)
+        if overlaps(out, inputs):
+            dst = image(np.empty(shape, dtype), name, (dtype,), (channels,),
+                        writable=True, read=False)
+            dst.target = out
+            return dst
     return image(out, name, (dtype,), (channels,), writable=True, read=False)
 
 

@@ -70,7 +70,7 @@ def distance_transform(img, metric="euclidean", mask_size=3, *, costs=None,
     costs = tuple(A.f32(c, "costs") for c in costs)
     if len(costs) not in (2, 3):
         raise ValueError("costs holds 2 values (3x3) or 3 values (5x5)")
-    dst = A.output(out, "out", src.shape, F32)
+    dst = A.output(out, "out", src.shape, F32, (img,))
     if src.empty:
         return dst.done()
     mask = "3x3" if len(costs) == 2 else "5x5"

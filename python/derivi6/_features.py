@@ -50,7 +50,7 @@ def canny_derivatives(dx, dy, low, high, out=None):
     gy = A.image(dy, "dy", (S16,))
     A.same_size(gx, gy, names=("dx", "dy"))
     low, high = _thresholds(low, high)
-    dst = A.output(out, "out", gx.shape, U8)
+    dst = A.output(out, "out", gx.shape, U8, (dx, dy))
     if gx.empty:
         return dst.done()
     buffer = _work_buffer("ruxiCannyGetSize", gx.size)
@@ -88,7 +88,7 @@ def _corners(name, channels, img, aperture, block, out):
             raise fail(BAD_SIZE, f"ruxi{name}GetSize",
                        f"{what} must be 3, 5 or 7, got {n}")
     shape = src.shape + ((channels,) if channels > 1 else ())
-    dst = A.output(out, "out", shape, F32)
+    dst = A.output(out, "out", shape, F32, (img,))
     if src.empty:
         return dst.done()
     buffer = _work_buffer(f"ruxi{name}GetSize", src.width, aperture, block)

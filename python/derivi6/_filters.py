@@ -77,7 +77,7 @@ class FilterStream(StripStream):
 def _whole(kind, img, out, *, ksize, dx=1, dy=0, y_flip=False):
     src = A.image(img, "img", (U8, S8, F32))
     _params(kind, ksize, dx, dy)
-    dst = A.output(out, "out", src.shape, _RESULT[src.suffix][1])
+    dst = A.output(out, "out", src.shape, _RESULT[src.suffix][1], (img,))
     if src.empty:
         return dst.done()
     with FilterStream(kind, src.width, src.array.dtype, ksize=ksize, dx=dx,
@@ -175,7 +175,7 @@ def _fixed(table, derivative, img, flip, shift, out):
         shift = A.i32(shift, "shift")
         if shift < 0:
             raise fail(BAD_ARG, name, f"shift must be at least 0, got {shift}")
-    dst = A.output(out, "out", src.shape, out_dtype)
+    dst = A.output(out, "out", src.shape, out_dtype, (img,))
     # The result is built up in the destination row by row.
     if out is not None and np.shares_memory(out, img):
         raise ValueError("out must not overlap img")

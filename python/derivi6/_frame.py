@@ -106,7 +106,7 @@ def extract_channel(img, channel, out=None):
     if not 0 <= channel < src.channels:
         raise ValueError(f"channel must be 0..{src.channels - 1} for an image "
                          f"of {src.channels} channels, got {channel}")
-    dst = A.output(out, "out", src.shape, src.array.dtype)
+    dst = A.output(out, "out", src.shape, src.array.dtype, (img,))
     if not src.empty:
         function(f"m6_rxcvCopy_{src.suffix}_C{src.channels}CC1R")(
             src.ptr, src.step, dst.ptr, dst.step, src.width, src.height,
@@ -172,7 +172,7 @@ def merge(planes, out=None):
         imgs = [A.image(p, "planes", (p.array.dtype,))
                 for p in np.stack([p.array for p in imgs])]
     first, c = imgs[0], len(imgs)
-    dst = A.output(out, "out", first.shape + (c,), first.array.dtype)
+    dst = A.output(out, "out", first.shape + (c,), first.array.dtype, tuple(planes))
     if not first.empty:
         function(f"m6_rxcvCopy_{first.suffix}_P{c}C{c}R")(
             *[p.ptr for p in imgs], first.step, dst.ptr, dst.step,

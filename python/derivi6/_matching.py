@@ -56,7 +56,7 @@ def match_template(img, tpl, method="coeff_normed", out=None):
                    f"tpl of shape {t.shape} must be at least 1 x 1 and no "
                    f"larger than img of shape {src.shape}")
     dst = A.output(out, "out", (src.height - t.height + 1,
-                                src.width - t.width + 1), F32)
+                                src.width - t.width + 1), F32, (img, tpl))
     n = ctypes.c_int()
     call(f"ruxiMatchTemplateGetBufSize_{measure}", src.size, t.size,
          src.code, ctypes.byref(n))

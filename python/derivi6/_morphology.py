@@ -103,7 +103,7 @@ class MorphologyStream(StripStream):
 def _whole(op, img, shape, size, anchor, out):
     src = A.image(img, "img", (U8, F32), (1, 3, 4))
     _Element(shape, size, anchor)
-    dst = A.output(out, "out", src.array.shape, src.array.dtype)
+    dst = A.output(out, "out", src.array.shape, src.array.dtype, (img,))
     if src.empty:
         return dst.done()
     with MorphologyStream(op, src.width, src.array.dtype, src.channels,

@@ -59,7 +59,12 @@ def fast_arctan(y, x, out=None):
     if out is None:
         out = np.empty(y.shape, F32)
     A.check_out(out, "out", y.shape, F32)
-    pd = A.vector(out, "out", (F32,), writable=True, read=False)
+    if A.overlaps(out, (y, x)):
+        # results go through a temporary, so no input is read after a write
+        pd = A.vector(np.empty(y.shape, F32), "out", (F32,), writable=True, read=False)
+        pd.target = out
+    else:
+        pd = A.vector(out, "out", (F32,), writable=True, read=False)
     if py.width:
         call("ruxibFastArctan_32f", py.ptr, px.ptr, pd.ptr, py.width)
     return pd.done()

@@ -22,7 +22,7 @@ def _pyramid(direction, img, out):
     else:
         height, width = 2 * src.height, 2 * src.width
     dst = A.output(out, "out", A.shaped_like(src, height, width),
-                   src.array.dtype)
+                   src.array.dtype, (img,))
     if src.empty:
         return dst.done()
     n = ctypes.c_int()

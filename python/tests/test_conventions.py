@@ -222,6 +222,35 @@ def test_out_is_exactly_the_results_shape_and_dtype(rng, case):
     assert _guard_intact(out, buffer)  # written back into its own elements only
 
 
+@pytest.mark.parametrize("case", OUT_CASES, ids=[c.name for c in OUT_CASES])
+def test_an_out_overlapping_an_input_gets_the_separate_result(rng, case):
+    # out shares one buffer with the first input, starting one row further
+    # down (so each output row lies on an input row still to be read), or is
+    # that input itself where the shapes agree: the result is that of
+    # separate arrays.
+    inputs = _inputs(rng)
+    arrays = [inputs[n].copy() for n in case.args]
+    want = case.call([a.copy() for a in arrays])
+    first = arrays[0]
+    if want.dtype != first.dtype or want.shape[1:] != first.shape[1:]:
+        pytest.skip("the result cannot share a buffer with the input")
+    rows = max(want.shape[0], first.shape[0]) + 1
+    buffer = np.empty((rows,) + want.shape[1:], want.dtype)
+    buffer[:first.shape[0]] = first
+    shifted = [buffer[:first.shape[0]]] + arrays[1:]
+    out = buffer[1:1 + want.shape[0]]
+    try:
+        assert case.call(shifted, out=out) is out
+    except ValueError as e:  # the fixed 3x3 kernels refuse, and say so
+        assert "overlap" in str(e)
+        return
+    _same(out, want)
+    if want.shape == first.shape:
+        same = [first.copy()] + arrays[1:]
+        assert case.call(same, out=same[0]) is same[0]
+        _same(same[0], want)
+
+
 @pytest.mark.parametrize("axis", [0, 1])
 @pytest.mark.parametrize("case", CASES, ids=IDS)
 def test_empty_input_gives_an_empty_result_or_a_clear_error(rng, case, axis):
