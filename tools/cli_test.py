@@ -16,8 +16,10 @@ import re
 import shlex
 import shutil
 import signal
+import stat
 import struct
 import subprocess
+import tempfile
 import zlib
 from fractions import Fraction
 from pathlib import Path
@@ -132,6 +134,8 @@ def build_fixtures(folder):
     (folder / "trunc.png").write_bytes(photo[:len(photo) // 2])
     cam = (folder / "CAM.PGM").read_bytes()
     (folder / "trunc.pgm").write_bytes(cam[:len(cam) - 100])
+    # A header promising a 32768 x 32768 image, and nothing after it.
+    (folder / "huge.pgm").write_bytes(b"P5\n32768 32768\n255\n")
     # An RGB picture and a template larger than the 40x30 image.
     subprocess.run([DERIVI, "orientation", "sample", "rgb.png"], cwd=folder, check=True,
                    capture_output=True)
@@ -303,6 +307,7 @@ CASES = [
     case("erode trunc.png out.png --stream", 1, "the file ends early", setup="existing_out"),
     case("erode trunc.pgm out.pgm", 1, r"ends early, at row \d+ of 30", setup="existing_out"),
     case("laplace trunc.pgm out.pgm --stream", 1, "ends early", setup="existing_out"),
+    case("stats huge.pgm", 1, r"huge\.pgm: the file ends early, at row 0 of 32768"),
     case("dilate trunc.pgm out.png --stream --strip 1", 1, "ends early", setup="existing_out"),
     case("erode missing.png out.png", 1, "missing.png: cannot open", setup="existing_out"),
     case("erode notes.png out.png", 1, "not a PNG, PGM or PPM file", setup="existing_out"),
@@ -577,6 +582,27 @@ def test_strips_give_the_whole_image(work):
     run(work, "sobel sample s16.png --strip 16 --raw s16.raw", writes=["s16.png", "s16.raw"])
     assert (work / "s1.raw").read_bytes() == (work / "s16.raw").read_bytes()
     assert len((work / "s1.raw").read_bytes()) == 512 * 512 * 2
+    # Strips shorter than the kernel reaches still give the whole image.
+    run(work, "sobel sample k7.png --ksize 7 --raw k7.raw", writes=["k7.png", "k7.raw"])
+    run(work, "sobel sample k7s.png --ksize 7 --strip 1 --raw k7s.raw",
+        writes=["k7s.png", "k7s.raw"])
+    assert (work / "k7.raw").read_bytes() == (work / "k7s.raw").read_bytes()
+
+
+def test_outputs_that_are_not_files_are_written_into(work):
+    # A pipe named as an output stays a pipe: the raw values go through it
+    # instead of a file being renamed over it.
+    run(work, "sobel sample s.png --raw s.raw", writes=["s.png", "s.raw"])
+    os.mkfifo(work / "pipe.raw")
+    with tempfile.TemporaryFile() as captured:
+        reader = subprocess.Popen(["cat", str(work / "pipe.raw")], stdout=captured)
+        run(work, "sobel sample t.png --raw pipe.raw", writes=["t.png"])
+        assert reader.wait(timeout=60) == 0
+        captured.seek(0)
+        assert captured.read() == (work / "s.raw").read_bytes()
+    assert stat.S_ISFIFO(os.stat(work / "pipe.raw").st_mode)
+    run(work, "sobel sample u.png --raw /dev/null", writes=["u.png"])
+    assert stat.S_ISCHR(os.stat("/dev/null").st_mode)
 
 
 STREAMED = ["sobel --dx 1 --dy 1 --ksize 5", "laplace --ksize 7", "boxsum --ksize 3",

@@ -131,10 +131,21 @@ void removeTemporariesOnSignals() {
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
+  // An existing output that is not a regular file (a terminal, a pipe,
+  // /dev/null or /dev/stdout) is written into as it is: renaming a file over
+  // it would replace the device or pipe itself.
+  struct stat existing;
+  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    if (S_ISDIR(existing.st_mode)) throw Failure(path + " is a folder, not a file");
+    if (S_ISBLK(existing.st_mode)) throw Failure("will not write over the device " + path);
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+    return;
+  }
   std::error_code error;
   if (fs::is_symlink(fs::symlink_status(path, error))) {
     target_ = fs::weakly_canonical(fs::absolute(path), error).string();
-    if (error) target_ = path;
+    if (error) throw Failure("cannot follow the link " + path + ": " + error.message());
   }
   temp_ = folderOf(target_) + "/." + fs::path(target_).filename().string() + ".derivi-XXXXXX";
   std::vector<char> name(temp_.begin(), temp_.end());
@@ -174,6 +185,17 @@ void OutputFile::checkWrites() {
 
 void OutputFile::commit() {
   if (!file_) throw Failure("cannot write " + path_ + ": written already");
+  if (temp_.empty()) {
+    // Written straight into a device or pipe: nothing to rename.
+    const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+    const int writeError = errno;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!written || !closed) {
+      throw Failure("cannot write " + path_ + ": " + std::strerror(written ? errno : writeError));
+    }
+    return;
+  }
   const bool written =
       std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
   const int writeError = errno;

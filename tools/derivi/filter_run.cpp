@@ -77,7 +77,9 @@ void writeSigned16(const Invocation& inv, const Signed16& result, const std::str
 void runStrips(const FilterKernel& kernel, RuxiConvState* state, const Image& source,
                Signed16& result, int stripRows) {
   const int height = source.height;
-  const int block = stripRows == 0 ? height : stripRows;
+  // A first strip holds at least the rows the kernel reaches below a row,
+  // as in the streamed path.
+  const int block = std::max(stripRows == 0 ? height : stripRows, kernel.radius);
   int out = 0;
   for (int in = 0; in < height;) {
     const int rows = std::min(block, height - in);

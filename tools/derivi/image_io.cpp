@@ -233,6 +233,18 @@ void ImageReader::Impl::openPnm(char kind) {
   channels = rawChannels = kind == '6' ? 3 : 1;
   rawDepth = maxval > 255 ? 16 : 8;
   rawRowBytes = static_cast<size_t>(width) * rawChannels * (rawDepth / 8);
+  // A file shorter than its header promises is refused before any image
+  // memory is taken for it (a 20-byte header can promise gigabytes).
+  struct stat st;
+  const long at = std::ftell(file);
+  if (::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
+    const long long needed = static_cast<long long>(rawRowBytes) * height;
+    const long long held = static_cast<long long>(st.st_size) - at;
+    if (held < needed) {
+      done = static_cast<int>(std::max(held, 0LL) / static_cast<long long>(rawRowBytes));
+      endsEarly();
+    }
+  }
   raw.resize(rawRowBytes);
   if (maxval != 255) {
     converted.push_back("samples scaled from maxval " + std::to_string(maxval) +
