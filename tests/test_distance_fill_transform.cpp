@@ -149,7 +149,13 @@ TEST_P(DistanceTransformTest, OverflowingCostsSaturate) {
   const float metricSets[][3] = {{4095.0f, 4095.5f, 4000.0f}, {5000.0f, 1e30f, 3e9f},
                                  {inf, inf, inf},             {nan, 1.0f, nan},
                                  {-1000.0f, -3000.0f, -1e30f}, {-inf, 1.0f, 2.0f},
-                                 {4095.999f, 0.5f, 4095.999f}};
+                                 {4095.999f, 0.5f, 4095.999f},
+                                 // Near the top of the vector scan's range:
+                                 // every target up to 16 lanes, then 4 lanes.
+                                 {240.0f, 339.0f, 536.0f},    {800.0f, 1100.0f, 1800.0f},
+                                 // One negative diagonal or knight cost: the
+                                 // scalar steps, clamped at -4096.
+                                 {1.0f, -1000.0f, 1.0f},      {1.0f, 2.0f, -1000.0f}};
   for (const Variant& v : kVariants) {
     for (const auto& metrics : metricSets) {
       SCOPED_TRACE(::testing::Message() << v.name << " a=" << metrics[0] << " b=" << metrics[1]);

@@ -135,11 +135,12 @@ void DistanceRowToFloat(int32_t* row, size_t width) {
 // Every value stays within 32 bits when (L + 1) a <= 2^30: distances lie in
 // 0..kDistFar < 2^30, prefix lanes in -(L - 1) a..kDistFar, C in
 // 0..kDistFar + a and L a below 2^30. Rows where a is larger, or any cost is
-// negative, take the scalar steps (ScanFitsCosts says which).
+// negative, take the scalar steps (ScanFitsCosts says which), and so do
+// vectors of more than 64 lanes, past the prefix minimum's fixed steps.
 bool ScanFitsCosts(const scalar::ChamferCosts& c, bool five) {
   const hn::ScalableTag<int32_t> d;
   const int64_t lanes = static_cast<int64_t>(hn::Lanes(d));
-  return c.a >= 0 && c.b >= 0 && (!five || c.k >= 0) &&
+  return lanes <= 64 && c.a >= 0 && c.b >= 0 && (!five || c.k >= 0) &&
          (lanes + 1) * int64_t{c.a} <= (int64_t{1} << 30);
 }
 
