@@ -313,6 +313,31 @@ TEST_P(MatchTemplateTest, EightBitMeasuresEqualExactReference) {
   expectExactMatches<int8_t>();
 }
 
+// Templates past 33025 elements, where a 32-bit sum of 8-bit products can
+// wrap: the grouped placements of a column (four here) must flush their
+// partial sums as the single-window kernel does. Every product is 255^2.
+TEST_P(MatchTemplateTest, LargeEightBitTemplatesStayExact) {
+  const int side = 182;  // 33124 elements
+  const float want = static_cast<float>(33124.0 * 65025.0);
+  const auto check = [&](int measure, const auto& src, const auto& tpl) {
+    const GuardedImage<float> dst = runMatch(measure, src, tpl);
+    ASSERT_EQ(4, dst.height());
+    for (int y = 0; y < dst.height(); ++y) EXPECT_EQ(want, dst.at(0, y)) << "row " << y;
+  };
+  GuardedImage<uint8_t> src8u(side, side + 3), tpl8u(side, side);
+  tpl8u.forEachElement([](uint8_t& p) { p = 255; });
+  SCOPED_TRACE("8u SqDiff, 0 against 255");
+  check(0, src8u, tpl8u);
+  src8u.forEachElement([](uint8_t& p) { p = 255; });
+  SCOPED_TRACE("8u Corr, 255 against 255");
+  check(2, src8u, tpl8u);
+  GuardedImage<int8_t> src8s(side, side + 3), tpl8s(side, side);
+  src8s.forEachElement([](int8_t& p) { p = -128; });
+  tpl8s.forEachElement([](int8_t& p) { p = 127; });
+  SCOPED_TRACE("8s SqDiff, -128 against 127");
+  check(0, src8s, tpl8s);
+}
+
 // 32f K is one kernel call on the packed window, equal to the reference to
 // the bit; the other sums are updated incrementally in double and agree to
 // double rounding.

@@ -82,22 +82,6 @@ inline double crossCorr(const float* a, const float* b, ptrdiff_t len) {
                   [&](ptrdiff_t i) { return double{a[i]} * double{b[i]}; });
 }
 
-// out[y] = crossCorr (or cmpBlocksL2) of a + y * stride and b, for y < count:
-// the placements that the vector kernels compute several at a time.
-template <typename T, typename S>
-inline void crossCorrMany(const T* a, ptrdiff_t stride, const T* b,
-                          ptrdiff_t len, ptrdiff_t count, S* out) {
-  for (ptrdiff_t y = 0; y < count; ++y) out[y] = crossCorr(a + y * stride, b, len);
-}
-
-template <typename T, typename S>
-inline void cmpBlocksL2Many(const T* a, ptrdiff_t stride, const T* b,
-                            ptrdiff_t len, ptrdiff_t count, S* out) {
-  for (ptrdiff_t y = 0; y < count; ++y) {
-    out[y] = cmpBlocksL2(a + y * stride, b, len);
-  }
-}
-
 }  // namespace scalar
 }  // namespace derivi6
 
