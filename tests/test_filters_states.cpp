@@ -409,7 +409,7 @@ TEST_P(SeparableTest, FloatBoxSumAcrossRowsMatchesTwin) {
   std::mt19937 rng(22);
   for (int size : {3, 5, 7}) {
     const int r = size / 2, chunk = 2 * r + 6;
-    for (int w : {chunk - 1, chunk, chunk + 1, chunk + 3, chunk + 4, chunk + 7, 67}) {
+    for (int w : {chunk - 1, chunk, chunk + 1, chunk + 2, chunk + 3, chunk + 4, chunk + 7, 67}) {
       for (int h : {1, 3, 4, 5, 7, 8, 9, 12, 13, 17, 29}) {
         SCOPED_TRACE(::testing::Message() << "size " << size << " " << w << "x" << h);
         State state;
@@ -430,6 +430,24 @@ TEST_P(SeparableTest, FloatBoxSumAcrossRowsMatchesTwin) {
           EXPECT_TRUE(split.guardsIntact());
         }
         EXPECT_TRUE(src.unchanged());
+        // The output trailing its input by one row of one buffer, as the
+        // corner functions run it: each output row lies on a source row
+        // already consumed.
+        GuardedImage<float> shared(w, h + 1);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) shared.at(x, y + 1) = src.at(x, y);
+        }
+        RuxiSize size{w, h};
+        ASSERT_EQ(ruxStatusOk,
+                  ruxiBlur_32f_C1R(shared.rowPtr(1), shared.step(), shared.data(), shared.step(),
+                                   &size, state.p, ruxStripWhole));
+        ASSERT_EQ(h, size.height);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(want.at(x, y), shared.at(x, y)) << "trailing output at (" << x << ", " << y << ")";
+          }
+        }
+        EXPECT_TRUE(shared.guardsIntact());
       }
     }
   }

@@ -114,6 +114,9 @@ void ringRows(const float* src, ptrdiff_t srcStep, float* dst,
 // 2 radius + 1 the running column sums. For each of `rows` source rows:
 // its row sums go to the destination row, which then takes the new column
 // sums (slideColumnSum with entry 0 leaving), and the window advances.
+// Destination row i may lie on source row i - L of the same buffer (L >= 1,
+// a row already consumed), as the corner functions use it: no source row is
+// read after a destination row on it was written.
 void boxRows(const uint8_t* src, ptrdiff_t srcStep, int16_t* dst,
              ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width, int radius,
              void** table);
