@@ -2,6 +2,8 @@
 // Template matching and its block kernels: every SIMD target against the
 // plain kernels and a per-placement reference, the buffer plan and its size
 // queries, the normalised measures at their extremes, and the check order.
+#include "simd/targets_vnni.h"  // IWYU pragma: keep
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -319,23 +321,26 @@ TEST_P(MatchTemplateTest, EightBitMeasuresEqualExactReference) {
 TEST_P(MatchTemplateTest, LargeEightBitTemplatesStayExact) {
   const int side = 182;  // 33124 elements
   const float want = static_cast<float>(33124.0 * 65025.0);
-  const auto check = [&](int measure, const auto& src, const auto& tpl) {
+  const auto check = [&](int measure, const auto& src, const auto& tpl, float expected) {
     const GuardedImage<float> dst = runMatch(measure, src, tpl);
     ASSERT_EQ(4, dst.height());
-    for (int y = 0; y < dst.height(); ++y) EXPECT_EQ(want, dst.at(0, y)) << "row " << y;
+    for (int y = 0; y < dst.height(); ++y) EXPECT_EQ(expected, dst.at(0, y)) << "row " << y;
   };
   GuardedImage<uint8_t> src8u(side, side + 3), tpl8u(side, side);
   tpl8u.forEachElement([](uint8_t& p) { p = 255; });
   SCOPED_TRACE("8u SqDiff, 0 against 255");
-  check(0, src8u, tpl8u);
+  check(0, src8u, tpl8u, want);
+  // The byte dot products see a window byte 0 as -128 and add 128 T1 back.
+  SCOPED_TRACE("8u Corr, 0 against 255");
+  check(2, src8u, tpl8u, 0.0f);
   src8u.forEachElement([](uint8_t& p) { p = 255; });
   SCOPED_TRACE("8u Corr, 255 against 255");
-  check(2, src8u, tpl8u);
+  check(2, src8u, tpl8u, want);
   GuardedImage<int8_t> src8s(side, side + 3), tpl8s(side, side);
   src8s.forEachElement([](int8_t& p) { p = -128; });
   tpl8s.forEachElement([](int8_t& p) { p = 127; });
   SCOPED_TRACE("8s SqDiff, -128 against 127");
-  check(0, src8s, tpl8s);
+  check(0, src8s, tpl8s, want);
 }
 
 // 32f K is one kernel call on the packed window, equal to the reference to

@@ -201,12 +201,8 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
       if (kTerms.sums) area.windowS1[y] = s1;
       if (kTerms.squares) area.windowS2[y] = s2;
     }
-    for (ptrdiff_t y = 0; y < placements; ++y) {
-      const double ws1 = kTerms.sums ? double(area.windowS1[y]) : 0.0;
-      const double ws2 = kTerms.squares ? double(area.windowS2[y]) : 0.0;
-      row(dst, dstStep, y)[x] =
-          score<M>(double(area.columnK[y]), ws1, ws2, terms);
-    }
+    kernels::scoreColumn(M, area.columnK, area.windowS1, area.windowS2,
+                         placements, terms, dst + x, dstStep / 4);
   }
 }
 

@@ -12,8 +12,11 @@
 // column in groups of four that share each template vector; the template and
 // bands of windows are widened (8-bit) or converted to double (32f) once into
 // a small stack copy instead of once per window.
+#include "simd/targets_vnni.h"  // IWYU pragma: keep
+
 #include "matching/matching_kernels.h"
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +25,7 @@
 #include "derivi6.h"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "matching/match_template.h"
 #include "matching/matching_scalar.h"
 #include "simd/simd-inl.h"
 
@@ -258,11 +262,13 @@ HWY_INLINE int64_t CmpBlocksL2Term8(T8 x, T8 y) {
   return int64_t{d * d};
 }
 
+#if HWY_TARGET != HWY_AVX3_DL
 void CrossCorrMany8u(const uint8_t* a, size_t stride, const uint8_t* b,
                      size_t n, size_t count, int64_t* out) {
   PairSum8Many(a, stride, b, n, count, CrossCorrStep(),
                CrossCorrTerm8<uint8_t>, out);
 }
+#endif
 void CrossCorrMany8s(const int8_t* a, size_t stride, const int8_t* b, size_t n,
                      size_t count, int64_t* out) {
   PairSum8Many(a, stride, b, n, count, CrossCorrStep(),
@@ -319,6 +325,115 @@ HWY_INLINE uint64_t SumBytes(const uint8_t* HWY_RESTRICT p, size_t n,
 int64_t SumPixels8u(const uint8_t* p, size_t n) {
   return static_cast<int64_t>(SumBytes(p, n, 0));
 }
+
+#if HWY_TARGET == HWY_AVX3_DL
+// The byte dot product (VNNI) adds four products of an unsigned and a signed
+// byte into each 32-bit lane in one instruction. The template bytes are the
+// unsigned operand and the window bytes are moved to the signed range by
+// XOR 0x80 (a - 128), so
+//   K = sum t (a - 128) + 128 T1,   T1 the template's sum,
+// exactly. Every product is at most 255 x 128 in magnitude, so the lanes of a
+// chunk of kChunk elements, and their total, stay below 2^30. Highway has no
+// such operation, hence the intrinsics; the function adds the VNNI feature
+// to this target's.
+#define DERIVI6_VNNI __attribute__((target("avx512vnni")))
+
+// The totals of four accumulators in the four lanes of one 128-bit vector.
+DERIVI6_VNNI HWY_INLINE __m128i TotalsOf4(__m512i a0, __m512i a1, __m512i a2,
+                                          __m512i a3) {
+  const __m512i s01 = _mm512_add_epi32(_mm512_unpacklo_epi32(a0, a1),
+                                       _mm512_unpackhi_epi32(a0, a1));
+  const __m512i s23 = _mm512_add_epi32(_mm512_unpacklo_epi32(a2, a3),
+                                       _mm512_unpackhi_epi32(a2, a3));
+  const __m512i s = _mm512_add_epi32(_mm512_unpacklo_epi64(s01, s23),
+                                     _mm512_unpackhi_epi64(s01, s23));
+  const __m256i h = _mm256_add_epi32(_mm512_castsi512_si256(s),
+                                     _mm512_extracti64x4_epi64(s, 1));
+  return _mm_add_epi32(_mm256_castsi256_si128(h),
+                       _mm256_extracti128_si256(h, 1));
+}
+
+// Bytes of p + i to p + end, end - i < 64, the others 0; nothing past end
+// is read (masked loads do not fault).
+DERIVI6_VNNI HWY_INLINE __m512i LoadPart(const uint8_t* p, size_t i,
+                                         size_t end) {
+  return _mm512_maskz_loadu_epi8(~uint64_t{0} >> (64 - (end - i)), p + i);
+}
+
+DERIVI6_VNNI void CrossCorrMany8u(const uint8_t* a, size_t stride,
+                                  const uint8_t* b, size_t n, size_t count,
+                                  int64_t* out) {
+  const int64_t bias = 128 * static_cast<int64_t>(SumBytes(b, n, 0));
+  const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+  // A zero template byte makes the product of a masked-out window byte
+  // (0 XOR 0x80) vanish, so the last part of a window needs no other care.
+  const auto windowPart = [&](const uint8_t* w, size_t i, size_t end) {
+    return _mm512_xor_si512(LoadPart(w, i, end), flip);
+  };
+  size_t y = 0;
+  for (; y + 4 <= count; y += 4) {
+    const uint8_t* HWY_RESTRICT a0 = a + y * stride;
+    const uint8_t* HWY_RESTRICT a1 = a0 + stride;
+    const uint8_t* HWY_RESTRICT a2 = a1 + stride;
+    const uint8_t* HWY_RESTRICT a3 = a2 + stride;
+    int64_t t0 = bias, t1 = bias, t2 = bias, t3 = bias;
+    for (size_t i = 0; i < n;) {
+      const size_t end = n - i < kChunk ? n : i + kChunk;
+      __m512i acc0 = _mm512_setzero_si512(), acc1 = acc0, acc2 = acc0,
+              acc3 = acc0;
+      for (; i + 64 <= end; i += 64) {
+        const __m512i t = _mm512_loadu_si512(b + i);
+        acc0 = _mm512_dpbusd_epi32(
+            acc0, t, _mm512_xor_si512(_mm512_loadu_si512(a0 + i), flip));
+        acc1 = _mm512_dpbusd_epi32(
+            acc1, t, _mm512_xor_si512(_mm512_loadu_si512(a1 + i), flip));
+        acc2 = _mm512_dpbusd_epi32(
+            acc2, t, _mm512_xor_si512(_mm512_loadu_si512(a2 + i), flip));
+        acc3 = _mm512_dpbusd_epi32(
+            acc3, t, _mm512_xor_si512(_mm512_loadu_si512(a3 + i), flip));
+      }
+      if (i < end) {
+        const __m512i t = LoadPart(b, i, end);
+        acc0 = _mm512_dpbusd_epi32(acc0, t, windowPart(a0, i, end));
+        acc1 = _mm512_dpbusd_epi32(acc1, t, windowPart(a1, i, end));
+        acc2 = _mm512_dpbusd_epi32(acc2, t, windowPart(a2, i, end));
+        acc3 = _mm512_dpbusd_epi32(acc3, t, windowPart(a3, i, end));
+        i = end;
+      }
+      const __m128i totals = TotalsOf4(acc0, acc1, acc2, acc3);
+      t0 += _mm_extract_epi32(totals, 0);
+      t1 += _mm_extract_epi32(totals, 1);
+      t2 += _mm_extract_epi32(totals, 2);
+      t3 += _mm_extract_epi32(totals, 3);
+    }
+    out[y] = t0;
+    out[y + 1] = t1;
+    out[y + 2] = t2;
+    out[y + 3] = t3;
+  }
+  for (; y < count; ++y) {
+    const uint8_t* HWY_RESTRICT w = a + y * stride;
+    int64_t total = bias;
+    for (size_t i = 0; i < n;) {
+      const size_t end = n - i < kChunk ? n : i + kChunk;
+      __m512i acc = _mm512_setzero_si512();
+      for (; i + 64 <= end; i += 64) {
+        acc = _mm512_dpbusd_epi32(
+            acc, _mm512_loadu_si512(b + i),
+            _mm512_xor_si512(_mm512_loadu_si512(w + i), flip));
+      }
+      if (i < end) {
+        acc = _mm512_dpbusd_epi32(acc, LoadPart(b, i, end),
+                                  windowPart(w, i, end));
+        i = end;
+      }
+      total += _mm512_reduce_add_epi32(acc);
+    }
+    out[y] = total;
+  }
+}
+#undef DERIVI6_VNNI
+#endif  // HWY_TARGET == HWY_AVX3_DL
 
 int64_t SumPixels8s(const int8_t* p, size_t n) {
   const uint64_t biased =
@@ -549,6 +664,137 @@ void CmpBlocksL2Many32f(const float* a, size_t stride, const float* b,
                scalar::cmpBlocksL2Term, CmpBlocksL2_32f, out);
 }
 
+
+// matching::reciprocalSqrt per lane, with the same operations in the same
+// order: the start value from the single-precision bit pattern and four
+// Newton steps in double where v lies in the normal float range, the square
+// root itself elsewhere (NaN included).
+template <class DD>
+HWY_INLINE hn::VFromD<DD> ReciprocalSqrt(DD dd, hn::VFromD<DD> v) {
+  const hn::Rebind<float, DD> df;
+  const hn::RebindToUnsigned<decltype(df)> du;
+  const auto normal = hn::And(hn::Ge(v, hn::Set(dd, double{FLT_MIN})),
+                              hn::Le(v, hn::Set(dd, double{FLT_MAX})));
+  // Lanes outside the range start from 1 so that no step overflows there;
+  // their result is the square root's.
+  const auto inRange = hn::IfThenElse(normal, v, hn::Set(dd, 1.0));
+  const auto bits = hn::BitCast(du, hn::DemoteTo(df, inRange));
+  const auto startBits =
+      hn::ShiftRight<1>(hn::Sub(hn::Set(du, 0xBE6F0000u), bits));
+  auto y = hn::PromoteTo(dd, hn::BitCast(df, startBits));
+  const auto half = hn::Set(dd, 0.5);
+  const auto threeHalves = hn::Set(dd, 1.5);
+  const auto halfV = hn::Mul(half, inRange);
+  for (int step = 0; step < 4; ++step) {
+    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(halfV, y), y)));
+  }
+  // Division and square root are slow, and nearly every lane is normal.
+  if (hn::AllTrue(dd, normal)) return y;
+  return hn::IfThenElse(normal, y,
+                        hn::Div(hn::Set(dd, 1.0), hn::Sqrt(v)));
+}
+
+template <class DD>
+HWY_INLINE hn::VFromD<DD> LoadSum(DD dd, const int64_t* HWY_RESTRICT p) {
+  const hn::RebindToSigned<DD> di;
+  return hn::ConvertTo(dd, hn::LoadU(di, p));
+}
+
+template <class DD>
+HWY_INLINE hn::VFromD<DD> LoadSum(DD dd, const double* HWY_RESTRICT p) {
+  return hn::LoadU(dd, p);
+}
+
+// matching::score<M> of count placements, a vector of them at a time, into
+// out[y * outStride]. Every operation is the scalar one in the same order
+// (no fused multiply-add), so each result has the same bits.
+template <matching::Measure M, typename S>
+HWY_INLINE void ScoreColumnOf(const S* HWY_RESTRICT k,
+                              const S* HWY_RESTRICT s1,
+                              const S* HWY_RESTRICT s2, size_t count,
+                              const matching::TemplateTerms& t,
+                              float* HWY_RESTRICT out, ptrdiff_t outStride) {
+  using matching::Measure;
+  const hn::ScalableTag<double> dd;
+  const hn::Rebind<float, decltype(dd)> df;
+  const size_t lanes = hn::Lanes(dd);
+  const auto epsilon = hn::Set(dd, matching::kEpsilon);
+  const auto invN = hn::Set(dd, t.invN);
+  const auto t1 = hn::Set(dd, t.t1);
+  const auto factor = hn::Set(dd, t.factor);
+  float scores[hn::MaxLanes(df)];
+  size_t y = 0;
+  for (; y + lanes <= count; y += lanes) {
+    const auto kv = LoadSum(dd, k + y);
+    hn::VFromD<decltype(dd)> r;
+    if constexpr (M == Measure::SqDiff || M == Measure::Corr) {
+      r = kv;
+    } else if constexpr (M == Measure::SqDiffNormed ||
+                         M == Measure::CorrNormed) {
+      const auto norm =
+          ReciprocalSqrt(dd, hn::Add(hn::Abs(LoadSum(dd, s2 + y)), epsilon));
+      r = hn::Mul(hn::Mul(kv, norm), factor);
+    } else if constexpr (M == Measure::Coeff) {
+      r = hn::Sub(kv, hn::Mul(hn::Mul(LoadSum(dd, s1 + y), t1), invN));
+    } else {
+      const auto ws1 = LoadSum(dd, s1 + y);
+      const auto centred = hn::Sub(kv, hn::Mul(hn::Mul(ws1, t1), invN));
+      const auto energy =
+          hn::Sub(LoadSum(dd, s2 + y), hn::Mul(hn::Mul(ws1, ws1), invN));
+      const auto norm =
+          ReciprocalSqrt(dd, hn::Add(hn::Abs(energy), epsilon));
+      r = hn::Mul(hn::Mul(centred, norm), factor);
+    }
+    hn::StoreU(hn::DemoteTo(df, r), df, scores);
+    for (size_t j = 0; j < lanes; ++j) {
+      out[ptrdiff_t(y + j) * outStride] = scores[j];
+    }
+  }
+  for (; y < count; ++y) {
+    out[ptrdiff_t(y) * outStride] = matching::score<M>(
+        double(k[y]), s1 ? double(s1[y]) : 0.0, s2 ? double(s2[y]) : 0.0, t);
+  }
+}
+
+template <typename S>
+HWY_INLINE void ScoreColumnT(matching::Measure m, const S* k, const S* s1,
+                             const S* s2, size_t count,
+                             const matching::TemplateTerms& t, float* out,
+                             ptrdiff_t outStride) {
+  using matching::Measure;
+  switch (m) {
+    case Measure::SqDiff:
+      return ScoreColumnOf<Measure::SqDiff>(k, s1, s2, count, t, out, outStride);
+    case Measure::SqDiffNormed:
+      return ScoreColumnOf<Measure::SqDiffNormed>(k, s1, s2, count, t, out,
+                                                  outStride);
+    case Measure::Corr:
+      return ScoreColumnOf<Measure::Corr>(k, s1, s2, count, t, out, outStride);
+    case Measure::CorrNormed:
+      return ScoreColumnOf<Measure::CorrNormed>(k, s1, s2, count, t, out,
+                                                outStride);
+    case Measure::Coeff:
+      return ScoreColumnOf<Measure::Coeff>(k, s1, s2, count, t, out, outStride);
+    case Measure::CoeffNormed:
+      return ScoreColumnOf<Measure::CoeffNormed>(k, s1, s2, count, t, out,
+                                                 outStride);
+  }
+}
+
+void ScoreColumnExact(matching::Measure m, const int64_t* k, const int64_t* s1,
+                      const int64_t* s2, size_t count,
+                      const matching::TemplateTerms& t, float* out,
+                      ptrdiff_t outStride) {
+  ScoreColumnT(m, k, s1, s2, count, t, out, outStride);
+}
+
+void ScoreColumnDouble(matching::Measure m, const double* k, const double* s1,
+                       const double* s2, size_t count,
+                       const matching::TemplateTerms& t, float* out,
+                       ptrdiff_t outStride) {
+  ScoreColumnT(m, k, s1, s2, count, t, out, outStride);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace derivi6
 HWY_AFTER_NAMESPACE();
@@ -571,6 +817,8 @@ HWY_EXPORT(CrossCorrMany32f);
 HWY_EXPORT(CmpBlocksL2Many8u);
 HWY_EXPORT(CmpBlocksL2Many8s);
 HWY_EXPORT(CmpBlocksL2Many32f);
+HWY_EXPORT(ScoreColumnExact);
+HWY_EXPORT(ScoreColumnDouble);
 
 namespace kernels {
 namespace {
@@ -639,6 +887,21 @@ void cmpBlocksL2Many(const float* a, ptrdiff_t stride, const float* b,
                      ptrdiff_t len, ptrdiff_t count, double* out) {
   HWY_DYNAMIC_DISPATCH(CmpBlocksL2Many32f)
   (a, size_t(stride), b, lengthOf(len), lengthOf(count), out);
+}
+
+void scoreColumn(matching::Measure m, const int64_t* k, const int64_t* s1,
+                 const int64_t* s2, ptrdiff_t count,
+                 const matching::TemplateTerms& terms, float* out,
+                 ptrdiff_t outStride) {
+  HWY_DYNAMIC_DISPATCH(ScoreColumnExact)
+  (m, k, s1, s2, lengthOf(count), terms, out, outStride);
+}
+void scoreColumn(matching::Measure m, const double* k, const double* s1,
+                 const double* s2, ptrdiff_t count,
+                 const matching::TemplateTerms& terms, float* out,
+                 ptrdiff_t outStride) {
+  HWY_DYNAMIC_DISPATCH(ScoreColumnDouble)
+  (m, k, s1, s2, lengthOf(count), terms, out, outStride);
 }
 
 }  // namespace kernels

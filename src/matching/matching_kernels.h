@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "matching/match_template.h"
+
 namespace derivi6 {
 namespace kernels {
 
@@ -46,6 +48,19 @@ void cmpBlocksL2Many(const int8_t* a, ptrdiff_t stride, const int8_t* b,
                      ptrdiff_t len, ptrdiff_t count, int64_t* out);
 void cmpBlocksL2Many(const float* a, ptrdiff_t stride, const float* b,
                      ptrdiff_t len, ptrdiff_t count, double* out);
+
+// The measure m of count placements from their K, window sums S1 and window
+// sums of squares S2, written to out[y * outStride] for y < count; each
+// equal to matching::score to the bit. s1 and s2 are read only where m uses
+// them and may be null otherwise.
+void scoreColumn(matching::Measure m, const int64_t* k, const int64_t* s1,
+                 const int64_t* s2, ptrdiff_t count,
+                 const matching::TemplateTerms& terms, float* out,
+                 ptrdiff_t outStride);
+void scoreColumn(matching::Measure m, const double* k, const double* s1,
+                 const double* s2, ptrdiff_t count,
+                 const matching::TemplateTerms& terms, float* out,
+                 ptrdiff_t outStride);
 
 }  // namespace kernels
 }  // namespace derivi6
