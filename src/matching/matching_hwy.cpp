@@ -575,7 +575,35 @@ HWY_INLINE void FloatSumGroup(const float* HWY_RESTRICT a,
   const TV* HWY_RESTRICT a3 = va + 3 * stride;
   const size_t whole = n - n % scalar::kFloatPartials;
   double partial[kGroup][scalar::kFloatPartials];
-  for (size_t k = 0; k < scalar::kFloatPartials; k += lanes) {
+  size_t k = 0;
+  // Two slices at a time where they fit: eight independent chains of
+  // additions instead of four keep the adder busy.
+  for (; k + 2 * lanes <= scalar::kFloatPartials; k += 2 * lanes) {
+    auto acc0 = hn::Zero(dd), acc1 = acc0, acc2 = acc0, acc3 = acc0;
+    auto acc4 = acc0, acc5 = acc0, acc6 = acc0, acc7 = acc0;
+    for (size_t i = k; i < whole; i += scalar::kFloatPartials) {
+      const size_t j = i + lanes;
+      const auto bv = LoadAsDouble(dd, vb + i);
+      const auto bw = LoadAsDouble(dd, vb + j);
+      acc0 = hn::Add(acc0, vecTerm(LoadAsDouble(dd, a0 + i), bv));
+      acc4 = hn::Add(acc4, vecTerm(LoadAsDouble(dd, a0 + j), bw));
+      acc1 = hn::Add(acc1, vecTerm(LoadAsDouble(dd, a1 + i), bv));
+      acc5 = hn::Add(acc5, vecTerm(LoadAsDouble(dd, a1 + j), bw));
+      acc2 = hn::Add(acc2, vecTerm(LoadAsDouble(dd, a2 + i), bv));
+      acc6 = hn::Add(acc6, vecTerm(LoadAsDouble(dd, a2 + j), bw));
+      acc3 = hn::Add(acc3, vecTerm(LoadAsDouble(dd, a3 + i), bv));
+      acc7 = hn::Add(acc7, vecTerm(LoadAsDouble(dd, a3 + j), bw));
+    }
+    hn::StoreU(acc0, dd, partial[0] + k);
+    hn::StoreU(acc4, dd, partial[0] + k + lanes);
+    hn::StoreU(acc1, dd, partial[1] + k);
+    hn::StoreU(acc5, dd, partial[1] + k + lanes);
+    hn::StoreU(acc2, dd, partial[2] + k);
+    hn::StoreU(acc6, dd, partial[2] + k + lanes);
+    hn::StoreU(acc3, dd, partial[3] + k);
+    hn::StoreU(acc7, dd, partial[3] + k + lanes);
+  }
+  for (; k < scalar::kFloatPartials; k += lanes) {
     auto acc0 = hn::Zero(dd);
     auto acc1 = hn::Zero(dd);
     auto acc2 = hn::Zero(dd);
