@@ -11,7 +11,8 @@
 // next column slides the strip by one element: per source row one value
 // enters and one leaves. Row sums and window sums are updated incrementally;
 // for 8-bit data they are exact 64-bit integers and never drift, for 32f
-// data they are doubles.
+// data they are doubles. 8-bit results are formed in bands of result rows,
+// each with its own strip, so that a column's rows stay in cache.
 //
 // Checks, in order: null pointer -8; template smaller than 1 x 1 or larger
 // than the source -6; template, source, result step shorter than a row -14;
@@ -121,34 +122,31 @@ Areas<T> carve(uint8_t* buffer, const BufferPlan& plan, MeasureTerms terms,
   return areas;
 }
 
+// Result rows are matched in bands of at most this many rows for 8-bit data:
+// the source rows, strip and result rows a column touches then stay in the
+// first-level cache while the band's columns slide over them. 8-bit sums are
+// exact, so the bands change no result; 32f data is matched in one band,
+// as its row sums are updated incrementally along the whole column.
+constexpr ptrdiff_t kBandRows = 256;
+
+// The result rows [y0, y0 + placements) of every column: the strip of
+// placements + h - 1 source rows from y0 is packed, its row terms formed,
+// and each column's K, window sums and measures computed in turn.
 template <typename T, Measure M>
-void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
-                  const T* tpl, ptrdiff_t tplStep, RuxiSize tplRoi, float* dst,
-                  ptrdiff_t dstStep, uint8_t* buffer, const BufferPlan& plan) {
+void matchBand(const T* src, ptrdiff_t srcStep, ptrdiff_t srcW, ptrdiff_t y0,
+               ptrdiff_t placements, ptrdiff_t w, ptrdiff_t h,
+               const Areas<T>& area, const TemplateTerms& terms, float* dst,
+               ptrdiff_t dstStep) {
   constexpr MeasureTerms kTerms = termsOf(M);
   constexpr bool kRowTerms = kTerms.sums || kTerms.squares;
-  const ptrdiff_t srcW = srcRoi.width, srcH = srcRoi.height;
-  const ptrdiff_t w = tplRoi.width, h = tplRoi.height;
-  const ptrdiff_t n = w * h;  // at most 2^31 - 1, see planBuffer
-  const ptrdiff_t placements = srcH - h + 1;
-  const Areas<T> area = carve<T>(buffer, plan, kTerms, size_t(placements));
-
-  for (ptrdiff_t r = 0; r < h; ++r) {
-    std::memcpy(area.templateCopy + r * w, row(tpl, tplStep, r),
-                size_t(w) * sizeof(T));
-  }
+  const ptrdiff_t n = w * h;
+  const ptrdiff_t srcH = placements + h - 1;
+  src = row(src, srcStep, y0);
+  dst = row(dst, dstStep, y0);
   for (ptrdiff_t r = 0; r < srcH; ++r) {
     std::memcpy(area.strip + r * w, row(src, srcStep, r),
                 size_t(w) * sizeof(T));
   }
-
-  const double t1 =
-      kTerms.sums ? double(kernels::sumPixels(area.templateCopy, n)) : 0.0;
-  const double t2 =
-      kTerms.squares
-          ? double(kernels::crossCorr(area.templateCopy, area.templateCopy, n))
-          : 0.0;
-  const TemplateTerms terms = templateTerms(M, double(n), t1, t2);
 
   // Only the row terms the measure uses are computed and slid; the plan
   // reserves both areas whenever either is needed.
@@ -202,7 +200,39 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
       if (kTerms.squares) area.windowS2[y] = s2;
     }
     kernels::scoreColumn(M, area.columnK, area.windowS1, area.windowS2,
-                         placements, terms, dst + x, dstStep / 4);
+                         placements, terms, dst + x,
+                         dstStep / ptrdiff_t{sizeof(float)});
+  }
+}
+
+template <typename T, Measure M>
+void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
+                  const T* tpl, ptrdiff_t tplStep, RuxiSize tplRoi, float* dst,
+                  ptrdiff_t dstStep, uint8_t* buffer, const BufferPlan& plan) {
+  constexpr MeasureTerms kTerms = termsOf(M);
+  const ptrdiff_t w = tplRoi.width, h = tplRoi.height;
+  const ptrdiff_t n = w * h;  // at most 2^31 - 1, see planBuffer
+  const ptrdiff_t placements = srcRoi.height - h + 1;
+  const Areas<T> area = carve<T>(buffer, plan, kTerms, size_t(placements));
+
+  for (ptrdiff_t r = 0; r < h; ++r) {
+    std::memcpy(area.templateCopy + r * w, row(tpl, tplStep, r),
+                size_t(w) * sizeof(T));
+  }
+  const double t1 =
+      kTerms.sums ? double(kernels::sumPixels(area.templateCopy, n)) : 0.0;
+  const double t2 =
+      kTerms.squares
+          ? double(kernels::crossCorr(area.templateCopy, area.templateCopy, n))
+          : 0.0;
+  const TemplateTerms terms = templateTerms(M, double(n), t1, t2);
+
+  const ptrdiff_t band =
+      std::is_same<T, float>::value ? placements : kBandRows;
+  for (ptrdiff_t y0 = 0; y0 < placements; y0 += band) {
+    const ptrdiff_t rows = placements - y0 < band ? placements - y0 : band;
+    matchBand<T, M>(src, srcStep, srcRoi.width, y0, rows, w, h, area, terms,
+                    dst, dstStep);
   }
 }
 
