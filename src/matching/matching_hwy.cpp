@@ -334,12 +334,13 @@ int64_t SumPixels8u(const uint8_t* p, size_t n) {
 //   K = sum t (a - 128) + 128 T1,   T1 the template's sum,
 // exactly. Every product is at most 255 x 128 in magnitude, so the lanes of a
 // chunk of kChunk elements, and their total, stay below 2^30. Highway has no
-// such operation, hence the intrinsics; the function adds the VNNI feature
-// to this target's.
-#define DERIVI6_VNNI __attribute__((target("avx512vnni")))
+// such operation, hence the intrinsics; these functions add the VNNI
+// feature to this target's (the whole list: clang takes a function's own
+// target list in place of the one around it).
+#define DERIVI6_VNNI __attribute__((target(HWY_TARGET_STR ",avx512vnni")))
 
 // The totals of four accumulators in the four lanes of one 128-bit vector.
-DERIVI6_VNNI HWY_INLINE __m128i TotalsOf4(__m512i a0, __m512i a1, __m512i a2,
+HWY_INLINE __m128i TotalsOf4(__m512i a0, __m512i a1, __m512i a2,
                                           __m512i a3) {
   const __m512i s01 = _mm512_add_epi32(_mm512_unpacklo_epi32(a0, a1),
                                        _mm512_unpackhi_epi32(a0, a1));
@@ -355,9 +356,16 @@ DERIVI6_VNNI HWY_INLINE __m128i TotalsOf4(__m512i a0, __m512i a1, __m512i a2,
 
 // Bytes of p + i to p + end, end - i < 64, the others 0; nothing past end
 // is read (masked loads do not fault).
-DERIVI6_VNNI HWY_INLINE __m512i LoadPart(const uint8_t* p, size_t i,
-                                         size_t end) {
+HWY_INLINE __m512i LoadPart(const uint8_t* p, size_t i, size_t end) {
   return _mm512_maskz_loadu_epi8(~uint64_t{0} >> (64 - (end - i)), p + i);
+}
+
+// The window bytes of LoadPart moved to the signed range. A zero template
+// byte makes the product of a masked-out window byte (0 XOR 0x80) vanish, so
+// the last part of a window needs no other care.
+HWY_INLINE __m512i WindowPart(const uint8_t* p, size_t i, size_t end,
+                              __m512i flip) {
+  return _mm512_xor_si512(LoadPart(p, i, end), flip);
 }
 
 DERIVI6_VNNI void CrossCorrMany8u(const uint8_t* a, size_t stride,
@@ -365,11 +373,6 @@ DERIVI6_VNNI void CrossCorrMany8u(const uint8_t* a, size_t stride,
                                   int64_t* out) {
   const int64_t bias = 128 * static_cast<int64_t>(SumBytes(b, n, 0));
   const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
-  // A zero template byte makes the product of a masked-out window byte
-  // (0 XOR 0x80) vanish, so the last part of a window needs no other care.
-  const auto windowPart = [&](const uint8_t* w, size_t i, size_t end) {
-    return _mm512_xor_si512(LoadPart(w, i, end), flip);
-  };
   size_t y = 0;
   for (; y + 4 <= count; y += 4) {
     const uint8_t* HWY_RESTRICT a0 = a + y * stride;
@@ -394,10 +397,10 @@ DERIVI6_VNNI void CrossCorrMany8u(const uint8_t* a, size_t stride,
       }
       if (i < end) {
         const __m512i t = LoadPart(b, i, end);
-        acc0 = _mm512_dpbusd_epi32(acc0, t, windowPart(a0, i, end));
-        acc1 = _mm512_dpbusd_epi32(acc1, t, windowPart(a1, i, end));
-        acc2 = _mm512_dpbusd_epi32(acc2, t, windowPart(a2, i, end));
-        acc3 = _mm512_dpbusd_epi32(acc3, t, windowPart(a3, i, end));
+        acc0 = _mm512_dpbusd_epi32(acc0, t, WindowPart(a0, i, end, flip));
+        acc1 = _mm512_dpbusd_epi32(acc1, t, WindowPart(a1, i, end, flip));
+        acc2 = _mm512_dpbusd_epi32(acc2, t, WindowPart(a2, i, end, flip));
+        acc3 = _mm512_dpbusd_epi32(acc3, t, WindowPart(a3, i, end, flip));
         i = end;
       }
       const __m128i totals = TotalsOf4(acc0, acc1, acc2, acc3);
@@ -424,7 +427,7 @@ DERIVI6_VNNI void CrossCorrMany8u(const uint8_t* a, size_t stride,
       }
       if (i < end) {
         acc = _mm512_dpbusd_epi32(acc, LoadPart(b, i, end),
-                                  windowPart(w, i, end));
+                                  WindowPart(w, i, end, flip));
         i = end;
       }
       total += _mm512_reduce_add_epi32(acc);
