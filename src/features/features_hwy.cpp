@@ -75,6 +75,14 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
   ForEachVector(
       df, static_cast<size_t>(width),
       [&](size_t x) {
+        const auto m = hn::LoadU(df, at + x);
+        // Stretches without a candidate are common (flat areas, and every
+        // pixel at or below the low threshold): their map bytes are 0
+        // whatever the directions.
+        if (hn::AllTrue(df, hn::Eq(m, hn::Zero(df)))) {
+          hn::StoreU(hn::Zero(d8), d8, mapRow + x);
+          return;
+        }
         const auto ix = hn::PromoteTo(di, hn::LoadU(d16, dxRow + x));
         const auto iy = hn::PromoteTo(di, hn::LoadU(d16, dyRow + x));
         const auto ax = hn::Abs(hn::ConvertTo(df, ix));
@@ -93,7 +101,6 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
             diagonal);
         neighbour = hn::IfThenElse(
             isVertical, hn::Max(hn::LoadU(df, above + x), hn::LoadU(df, below + x)), neighbour);
-        const auto m = hn::LoadU(df, at + x);
         // Non-candidates have m = 0, never above a neighbour.
         const auto kept = hn::Gt(m, neighbour);
         const auto strong = hn::And(kept, hn::Gt(m, highV));
@@ -131,11 +138,21 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
   };
   const auto edgeV = hn::Set(d8, scalar::kCannyEdge);
   const size_t lanes = hn::Lanes(d8);
-  // Eight mask bytes as one word, lane 0 in bit 0.
+  // Eight mask bytes as one word, lane 0 in bit 0, and back. Whole-word
+  // copies let the mask loads and stores forward from each other.
   const auto wordAt = [](const uint8_t* b) {
-    uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word |= uint64_t{b[i]} << (8 * i);
+    uint64_t word;
+    std::memcpy(&word, b, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
     return word;
+  };
+  const auto setWord = [](uint8_t* b, uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    std::memcpy(b, &word, sizeof word);
   };
   ForEachVector(
       d8, static_cast<size_t>(width),
@@ -183,7 +200,7 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
         }
         const uint64_t higher = (((runs + seeds) ^ runs) | seeds) & runs;
         const uint64_t converted = higher | lower;
-        for (int i = 0; i < 8; ++i) bits[i] = static_cast<uint8_t>(converted >> (8 * i));
+        setWord(bits, converted);
         hn::StoreU(hn::IfThenElse(hn::LoadMaskBits(d8, bits), edgeV, v), d8, at + x);
         const auto weakAbove = hn::Or(hn::Or(hn::Eq(hn::LoadU(d8, up + x - 1), weak),
                                              hn::Eq(hn::LoadU(d8, up + x), weak)),
