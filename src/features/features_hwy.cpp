@@ -4,7 +4,8 @@
 // Canny: one vector pass per row forms the L1 gradient magnitudes of the
 // next row and suppresses the current one (each pixel's verdict depends only
 // on unsuppressed magnitudes, so lanes are independent) into a framed edge
-// map; the row before it then takes the weak pixels next to edges. The
+// map, on 16-bit integers when the low threshold is at least 1 and on floats
+// otherwise; the row before it then takes the weak pixels next to edges. The
 // hysteresis continues from those through a queue, testing the three
 // neighbours of a map row at once, and a last vector pass writes 0/255.
 //
@@ -117,6 +118,117 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
       });
 }
 
+// The 16-bit form of CannyMagnitudes (see scalar::CannyLimits16): twice the
+// pixels per vector.
+void CannyMagnitudes16(const int16_t* dxRow, const int16_t* dyRow, uint16_t low,
+                       uint16_t* stored, ptrdiff_t width) {
+  const hn::ScalableTag<uint16_t> du;
+  const hn::RebindToSigned<decltype(du)> di;
+  const auto lowV = hn::Set(du, low);
+  const auto one = hn::Set(du, 1);
+  ForEachVector(
+      du, static_cast<size_t>(width),
+      [&](size_t x) {
+        // |-32768| is 32768 as an unsigned lane.
+        const auto a = hn::BitCast(du, hn::Abs(hn::LoadU(di, dxRow + x)));
+        const auto b = hn::BitCast(du, hn::Abs(hn::LoadU(di, dyRow + x)));
+        // The saturated sum decides the threshold (low <= 65534); the
+        // wrapped sum less one is m - 1 even for m = 65536.
+        hn::StoreU(hn::IfThenElseZero(hn::Gt(hn::SaturatedAdd(a, b), lowV),
+                                      hn::Sub(hn::Add(a, b), one)),
+                   du, stored + x);
+      },
+      [&](size_t x) { stored[x] = scalar::cannyStored16(dxRow[x], dyRow[x], low); });
+}
+
+// The scalar step on the candidates of the vector at x whose |dx| exceeds
+// kCannyExactDx; kept out of line, as derivatives of 8-bit pictures never
+// get there.
+constexpr int16_t kCannyExactDx = 4000;
+HWY_NOINLINE void CannyRedoLanes16(const int16_t* dxRow, const int16_t* dyRow,
+                                   const uint16_t* above, const uint16_t* at,
+                                   const uint16_t* below, uint16_t high, uint8_t* mapRow,
+                                   size_t x, size_t lanes) {
+  for (size_t p = x; p < x + lanes; ++p) {
+    if (at[p] != 0 && (dxRow[p] > kCannyExactDx || dxRow[p] < -kCannyExactDx)) {
+      mapRow[p] = scalar::cannySuppress16(above, at, below, static_cast<ptrdiff_t>(p), dxRow[p],
+                                          dyRow[p], high);
+    }
+  }
+}
+
+// The 16-bit form of CannySuppressRow. The sector limits come from integer
+// arithmetic: with a = |dx|, 0.4142f is 6949123 / 2^24, so a * 0.4142f is
+// P = (a * 27145 + 3a / 256) / 2^16 before rounding; its floor is the high
+// half of a * 27145 plus the carry out of the low half and 3a / 256.
+// Horizontal is then |dy| < floor(P) + 1 and vertical |dy| >= 2a + floor(P)
+// + 1, exactly as in single precision except where P lies within half a
+// unit in the last place of P or of 2a + P from an integer, and the rounding
+// of the float products decides. Those values of a are all above 4000 (the
+// first is 5000; the tests try every a at its sector limits), and lanes
+// with such an a are redone by the scalar step.
+void CannySuppressRow16(const int16_t* dxRow, const int16_t* dyRow, const uint16_t* above,
+                        const uint16_t* at, const uint16_t* below, uint16_t high,
+                        uint8_t* mapRow, ptrdiff_t width) {
+  const hn::ScalableTag<uint16_t> du;
+  const hn::RebindToSigned<decltype(du)> di;
+  const hn::Rebind<uint8_t, decltype(du)> d8;
+  const size_t lanes = hn::Lanes(du);
+  const auto zero = hn::Zero(du);
+  const auto one = hn::Set(du, 1);
+  const auto highV = hn::Set(du, high);
+  const auto tanHigh = hn::Set(du, 27145);
+  const auto tanLow = hn::Set(du, 768);  // 3a / 256 as the high half of a * 768
+  const auto exactLimit = hn::Set(du, kCannyExactDx);
+  const auto weak = hn::Set(du, scalar::kCannyWeak);
+  const auto edge = hn::Set(du, scalar::kCannyEdge);
+  const auto step = [&](size_t x) {
+    return scalar::cannySuppress16(above, at, below, static_cast<ptrdiff_t>(x), dxRow[x], dyRow[x],
+                                   high);
+  };
+  ForEachVector(
+      du, static_cast<size_t>(width),
+      [&](size_t x) {
+        const auto s = hn::LoadU(du, at + x);
+        // Stretches without a candidate are common (flat areas): their map
+        // bytes are 0 whatever the directions.
+        if (hn::AllTrue(du, hn::Eq(s, zero))) {
+          hn::StoreU(hn::Zero(d8), d8, mapRow + x);
+          return;
+        }
+        const auto ix = hn::LoadU(di, dxRow + x);
+        const auto iy = hn::LoadU(di, dyRow + x);
+        const auto a = hn::BitCast(du, hn::Abs(ix));
+        const auto b = hn::BitCast(du, hn::Abs(iy));
+        const auto productLow = hn::Mul(a, tanHigh);
+        const auto third = hn::MulHigh(a, tanLow);
+        const auto carry = hn::VecFromMask(
+            du, hn::Ne(hn::SaturatedAdd(productLow, third), hn::Add(productLow, third)));
+        // floor(P) + 1: the carry lanes are all ones, so subtracting adds 1.
+        const auto horizontalLimit = hn::Sub(hn::Add(hn::MulHigh(a, tanHigh), one), carry);
+        const auto verticalLimit = hn::SaturatedAdd(hn::SaturatedAdd(a, a), horizontalLimit);
+        const auto isHorizontal = hn::Gt(horizontalLimit, b);
+        const auto isVertical = hn::Not(hn::Gt(verticalLimit, b));
+        const auto opposite = hn::RebindMask(du, hn::Lt(hn::Xor(ix, iy), hn::Zero(di)));
+        const auto diagonal = hn::IfThenElse(
+            opposite, hn::Max(hn::LoadU(du, above + x + 1), hn::LoadU(du, below + x - 1)),
+            hn::Max(hn::LoadU(du, above + x - 1), hn::LoadU(du, below + x + 1)));
+        auto neighbour = hn::IfThenElse(
+            isHorizontal, hn::Max(hn::LoadU(du, at + x - 1), hn::LoadU(du, at + x + 1)), diagonal);
+        neighbour = hn::IfThenElse(
+            isVertical, hn::Max(hn::LoadU(du, above + x), hn::LoadU(du, below + x)), neighbour);
+        // Non-candidates are 0, never above a neighbour.
+        const auto kept = hn::Gt(s, neighbour);
+        const auto strong = hn::And(kept, hn::Gt(s, highV));
+        const auto code = hn::IfThenElse(strong, edge, hn::IfThenElseZero(kept, weak));
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, code)), d8, mapRow + x);
+        if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(hn::Gt(a, exactLimit), hn::Ne(s, zero))))) {
+          CannyRedoLanes16(dxRow, dyRow, above, at, below, high, mapRow, x, lanes);
+        }
+      },
+      [&](size_t x) { mapRow[x] = step(x); });
+}
+
 // The first step of hysteresis on one edge-map row, once the rows around it
 // are classified: weak pixels next to an edge become edges. The row above
 // has had this step already and the vectors go left to right, so chains of
@@ -227,36 +339,69 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
   *tail = queued;
 }
 
-ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
-                        ptrdiff_t dyStep, float low, float high,
-                        const kernels::CannyLayout& layout) {
+// Magnitudes (of type T, three rows of the ring), suppression and the
+// frontier, row by row.
+template <typename T, class MagnitudesRow, class SuppressRow>
+ptrdiff_t CannyRows(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy, ptrdiff_t dyStep,
+                    const kernels::CannyLayout& layout, const MagnitudesRow& magnitudes,
+                    const SuppressRow& suppress) {
   const ptrdiff_t width = layout.width;
   const ptrdiff_t height = layout.height;
   const ptrdiff_t stride = width + 2;
-  float* rows[3] = {layout.magnitudes[0], layout.magnitudes[1], layout.magnitudes[2]};
-  for (float* r : rows) std::memset(r, 0, sizeof(float) * static_cast<size_t>(stride));
+  T* rows[3];
+  for (int i = 0; i < 3; ++i) {
+    rows[i] = reinterpret_cast<T*>(layout.magnitudes[i]);
+    std::memset(rows[i], 0, sizeof(T) * static_cast<size_t>(stride));
+  }
   // rows[0..2]: magnitudes of image rows y - 1, y and y + 1, from column -1.
-  CannyMagnitudes(dx, dy, low, rows[1] + 1, width);
+  magnitudes(dx, dy, rows[1] + 1);
   ptrdiff_t queued = 0;
   for (ptrdiff_t y = 0; y < height; ++y) {
     if (y + 1 < height) {
-      CannyMagnitudes(row(dx, dxStep, y + 1), row(dy, dyStep, y + 1), low, rows[2] + 1, width);
+      magnitudes(row(dx, dxStep, y + 1), row(dy, dyStep, y + 1), rows[2] + 1);
     } else {
-      std::memset(rows[2] + 1, 0, sizeof(float) * static_cast<size_t>(width));
+      std::memset(rows[2] + 1, 0, sizeof(T) * static_cast<size_t>(width));
     }
     uint8_t* mapRow = layout.map + (y + 1) * stride;
     mapRow[0] = 0;
     mapRow[width + 1] = 0;
-    CannySuppressRow(row(dx, dxStep, y), row(dy, dyStep, y), rows[0] + 1, rows[1] + 1,
-                     rows[2] + 1, high, mapRow + 1, width);
+    suppress(row(dx, dxStep, y), row(dy, dyStep, y), rows[0] + 1, rows[1] + 1, rows[2] + 1,
+             mapRow + 1);
     if (y > 0) CannyFrontierRow(layout.map, stride, y, width, layout.queue, &queued);
-    float* oldest = rows[0];
+    T* oldest = rows[0];
     rows[0] = rows[1];
     rows[1] = rows[2];
     rows[2] = oldest;
   }
   CannyFrontierRow(layout.map, stride, height, width, layout.queue, &queued);
   return queued;
+}
+
+ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
+                        ptrdiff_t dyStep, float low, float high,
+                        const kernels::CannyLayout& layout) {
+  const ptrdiff_t width = layout.width;
+  scalar::CannyLimits16 limits;
+  if (scalar::cannyLimits16(low, high, &limits)) {
+    return CannyRows<uint16_t>(
+        dx, dxStep, dy, dyStep, layout,
+        [&](const int16_t* dxRow, const int16_t* dyRow, uint16_t* out) {
+          CannyMagnitudes16(dxRow, dyRow, limits.low, out, width);
+        },
+        [&](const int16_t* dxRow, const int16_t* dyRow, const uint16_t* above,
+            const uint16_t* at, const uint16_t* below, uint8_t* mapRow) {
+          CannySuppressRow16(dxRow, dyRow, above, at, below, limits.high, mapRow, width);
+        });
+  }
+  return CannyRows<float>(
+      dx, dxStep, dy, dyStep, layout,
+      [&](const int16_t* dxRow, const int16_t* dyRow, float* out) {
+        CannyMagnitudes(dxRow, dyRow, low, out, width);
+      },
+      [&](const int16_t* dxRow, const int16_t* dyRow, const float* above, const float* at,
+          const float* below, uint8_t* mapRow) {
+        CannySuppressRow(dxRow, dyRow, above, at, below, high, mapRow, width);
+      });
 }
 
 // The final map: 255 on edges, 0 on every other pixel.
