@@ -8,6 +8,9 @@
 // otherwise; the row before it then takes the weak pixels next to edges. The
 // hysteresis continues from those through a queue, testing the three
 // neighbours of a map row at once, and a last vector pass writes 0/255.
+// The vector bodies are forced inline: ForEachVector calls each from five
+// places, and left to itself the compiler keeps them out of line, one call
+// and a reload of every constant per vector.
 //
 // Corners: the in-place derivative products and the per-pixel eigenvalue
 // steps run on whole vectors of pixels, and so does the fused row of the
@@ -46,7 +49,7 @@ void CannyMagnitudes(const int16_t* dxRow, const int16_t* dyRow, float low,
   const auto lowV = hn::Set(df, low);
   ForEachVector(
       df, static_cast<size_t>(width),
-      [&](size_t x) {
+      [&](size_t x) __attribute__((always_inline)) {
         const auto ax = hn::Abs(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, dxRow + x))));
         const auto ay = hn::Abs(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, dyRow + x))));
         const auto m = hn::Add(ax, ay);
@@ -75,7 +78,7 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
   const auto edge = hn::Set(di, scalar::kCannyEdge);
   ForEachVector(
       df, static_cast<size_t>(width),
-      [&](size_t x) {
+      [&](size_t x) __attribute__((always_inline)) {
         const auto m = hn::LoadU(df, at + x);
         // Stretches without a candidate are common (flat areas, and every
         // pixel at or below the low threshold): their map bytes are 0
@@ -128,7 +131,7 @@ void CannyMagnitudes16(const int16_t* dxRow, const int16_t* dyRow, uint16_t low,
   const auto one = hn::Set(du, 1);
   ForEachVector(
       du, static_cast<size_t>(width),
-      [&](size_t x) {
+      [&](size_t x) __attribute__((always_inline)) {
         // |-32768| is 32768 as an unsigned lane.
         const auto a = hn::BitCast(du, hn::Abs(hn::LoadU(di, dxRow + x)));
         const auto b = hn::BitCast(du, hn::Abs(hn::LoadU(di, dyRow + x)));
@@ -188,7 +191,7 @@ void CannySuppressRow16(const int16_t* dxRow, const int16_t* dyRow, const uint16
   };
   ForEachVector(
       du, static_cast<size_t>(width),
-      [&](size_t x) {
+      [&](size_t x) __attribute__((always_inline)) {
         const auto s = hn::LoadU(du, at + x);
         // Stretches without a candidate are common (flat areas): their map
         // bytes are 0 whatever the directions.
@@ -268,7 +271,7 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
   };
   ForEachVector(
       d8, static_cast<size_t>(width),
-      [&](size_t x) {
+      [&](size_t x) __attribute__((always_inline)) {
         const auto v = hn::LoadU(d8, at + x);
         const auto isWeak = hn::Eq(v, weak);
         if (hn::AllFalse(d8, isWeak)) return;
@@ -414,7 +417,9 @@ void CannyEmit(const uint8_t* map, ptrdiff_t stride, uint8_t* dst, ptrdiff_t dst
     uint8_t* out = row(dst, dstStep, y);
     ForEachVector(
         d8, static_cast<size_t>(width),
-        [&](size_t x) { hn::StoreU(hn::VecFromMask(d8, hn::Eq(hn::LoadU(d8, in + x), edge)), d8, out + x); },
+        [&](size_t x) __attribute__((always_inline)) {
+          hn::StoreU(hn::VecFromMask(d8, hn::Eq(hn::LoadU(d8, in + x), edge)), d8, out + x);
+        },
         [&](size_t x) { out[x] = in[x] == scalar::kCannyEdge ? 255 : 0; });
   }
 }
