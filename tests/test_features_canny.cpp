@@ -155,7 +155,8 @@ TEST_P(CannyTest, MatchesLiteralReferenceOnNoise) {
                         {100, 31, 50, 30, 70},    {131, 7, 255, 1.5f, 2.5f},
                         {15, 40, 200, 40, 160},   {31, 33, 200, 40, 160},
                         {63, 18, 200, 40, 160},   {64, 25, 200, 40, 160},
-                        {128, 19, 200, 40, 160},  {2, 30, 200, 40, 160}};
+                        {128, 19, 200, 40, 160},  {2, 30, 200, 40, 160},
+                        {32, 10, 200, 40, 160},   {127, 6, 200, 40, 160}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " range "
                                       << c.range << " thresholds " << c.low
