@@ -276,19 +276,19 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
         const auto isWeak = hn::Eq(v, weak);
         if (hn::AllFalse(d8, isWeak)) return;
         // Of the map values only kCannyEdge has bit 7 set, so the OR of the
-        // eight neighbours has it exactly when one of them is an edge.
+        // neighbours has it exactly when one of them is an edge.
         const auto at8 = [&](const uint8_t* p) { return hn::LoadU(d8, p); };
-        const auto around =
-            hn::Or(hn::Or(hn::Or(at8(up + x - 1), at8(up + x)), hn::Or(at8(up + x + 1), at8(at + x - 1))),
-                   hn::Or(hn::Or(at8(at + x + 1), at8(down + x - 1)),
-                          hn::Or(at8(down + x), at8(down + x + 1))));
-        const auto near = hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, around), hn::Zero(di8)));
-        const auto hit = hn::And(isWeak, near);
-        if (hn::AllFalse(d8, hit)) return;
+        const auto aboveAndBelow =
+            hn::Or(hn::Or(hn::Or(at8(up + x - 1), at8(up + x)), at8(up + x + 1)),
+                   hn::Or(hn::Or(at8(down + x - 1), at8(down + x)), at8(down + x + 1)));
         uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
         if (lanes > 64) {
           // Each weak pixel next to an edge becomes one; the queue follows
           // its neighbours.
+          const auto around = hn::Or(aboveAndBelow, hn::Or(at8(at + x - 1), at8(at + x + 1)));
+          const auto near = hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, around), hn::Zero(di8)));
+          const auto hit = hn::And(isWeak, near);
+          if (hn::AllFalse(d8, hit)) return;
           const size_t bytes = hn::StoreMaskBits(d8, hit, bits);
           for (size_t i = 0; i < bytes; i += 8) {
             for (uint64_t word = wordAt(bits + i); word != 0; word &= word - 1) {
@@ -297,16 +297,28 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
           }
           return;
         }
-        // The whole runs of weak pixels that hold such a pixel become edges
-        // (bit i stands for pixel x + i): towards higher bits by a carry
-        // through each run, towards lower ones by shifts doubling in
-        // length. Their neighbours to the right and below are reached by
-        // the next vector and the next row; only the pixels with a weak
-        // neighbour above, or to the left of the vector, are queued.
+        // Bit i stands for pixel x + i. The neighbours in the same row come
+        // from the edge bits shifted and the single bytes on either side:
+        // a vector load of the row one pixel to the left would overlap the
+        // store of the vector before and wait for it to complete.
         hn::StoreMaskBits(d8, isWeak, bits);
         const uint64_t runs = wordAt(bits);
-        hn::StoreMaskBits(d8, hit, bits);
-        const uint64_t seeds = wordAt(bits);
+        hn::StoreMaskBits(d8, hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, aboveAndBelow), hn::Zero(di8))),
+                          bits);
+        const uint64_t nearOtherRows = wordAt(bits);
+        hn::StoreMaskBits(d8, hn::Eq(v, edgeV), bits);
+        const uint64_t edges = wordAt(bits);
+        const uint64_t leftEdge = at[static_cast<ptrdiff_t>(x) - 1] == scalar::kCannyEdge ? 1 : 0;
+        const uint64_t rightEdge = at[x + lanes] == scalar::kCannyEdge ? 1 : 0;
+        const uint64_t nearSameRow = (edges << 1) | (edges >> 1) | leftEdge | (rightEdge << (lanes - 1));
+        const uint64_t seeds = runs & (nearOtherRows | nearSameRow);
+        if (seeds == 0) return;
+        // The whole runs of weak pixels that hold a seed become edges:
+        // towards higher bits by a carry through each run, towards lower
+        // ones by shifts doubling in length. Their neighbours to the right
+        // and below are reached by the next vector and the next row; only
+        // the pixels with a weak neighbour above, or to the left of the
+        // vector, are queued.
         uint64_t lower = seeds;
         uint64_t through = runs;
         for (int shift = 1; shift < 64; shift *= 2) {
