@@ -86,8 +86,9 @@ struct CannyLimits16 {
 };
 
 // The integer limits of the float thresholds, false when the 16-bit form
-// cannot hold them (low below 1, or no candidate possible at all). m is an
-// integer, so m > t exactly when m > floor(t).
+// cannot hold them: low below 1 (m = 1 would be a candidate stored as 0), or
+// 65535 and above (the saturated sum of the vector pass cannot tell m =
+// 65536 from 65535). m is an integer, so m > t exactly when m > floor(t).
 inline bool cannyLimits16(float low, float high, CannyLimits16* limits) {
   if (!(low >= 1.0f && low < 65535.0f)) return false;
   limits->low = static_cast<uint16_t>(low);
