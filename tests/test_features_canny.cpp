@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <utility>
@@ -143,16 +144,19 @@ TEST_P(CannyTest, MatchesLiteralReferenceOnNoise) {
     int width, height, range;
     float low, high;
   };
-  // Widths around the vector stages (4 to 16 float lanes, 16 to 64 byte
-  // lanes), thresholds from everything-a-candidate to sparse seeds,
-  // derivatives up to the full 16-bit range.
+  // Widths around the vector stages (4 to 16 float lanes, 8 to 32 16-bit
+  // lanes, 16 to 64 byte lanes), thresholds from everything-a-candidate to
+  // sparse seeds, derivatives up to the full 16-bit range. Each case also
+  // runs with a low threshold below 1, where the magnitudes stay floats
+  // (from 1 on they are 16-bit integers).
   const Case cases[] = {{1, 1, 100, 0, 0},        {7, 5, 100, 10, 60},
                         {16, 9, 100, 20, 120},    {17, 17, 300, 0, 400},
                         {33, 12, 1000, 200, 900}, {65, 20, 32768, 1000, 30000},
                         {100, 31, 50, 30, 70},    {131, 7, 255, 1.5f, 2.5f},
                         {15, 40, 200, 40, 160},   {31, 33, 200, 40, 160},
                         {63, 18, 200, 40, 160},   {64, 25, 200, 40, 160},
-                        {128, 19, 200, 40, 160},  {2, 30, 200, 40, 160}};
+                        {128, 19, 200, 40, 160},  {2, 30, 200, 40, 160},
+                        {32, 10, 200, 40, 160},   {127, 6, 200, 40, 160}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " range "
                                       << c.range << " thresholds " << c.low
@@ -162,9 +166,12 @@ TEST_P(CannyTest, MatchesLiteralReferenceOnNoise) {
     fillDerivatives(dy, c.width * 11 + c.height, c.range);
     dx.snapshot();
     dy.snapshot();
-    const auto want = referenceCanny(dx, dy, c.low, c.high);
-    for (size_t misalign : {0, 1, 3}) {
-      EXPECT_TRUE(sameImage(runCanny(dx, dy, c.low, c.high, misalign), want));
+    for (float low : {c.low, std::min(c.low, 0.5f)}) {
+      SCOPED_TRACE(::testing::Message() << "low " << low);
+      const auto want = referenceCanny(dx, dy, low, c.high);
+      for (size_t misalign : {0, 1, 3}) {
+        EXPECT_TRUE(sameImage(runCanny(dx, dy, low, c.high, misalign), want));
+      }
     }
     EXPECT_TRUE(dx.unchanged());
     EXPECT_TRUE(dy.unchanged());
@@ -214,6 +221,88 @@ TEST_P(CannyTest, LongWeakChainsMatchLiteralReference) {
   }
 }
 
+// Magnitudes at the top of the range (65536 for dx = dy = -32768, one more
+// than 16 bits hold) against thresholds just around them, in both forms.
+TEST_P(CannyTest, ExtremeMagnitudesAndThresholds) {
+  const int16_t values[] = {-32768, -32767, 32767, 32766, -1, 0, 1, 5000, -5000, 2071};
+  struct Thresholds {
+    float low, high;
+  };
+  const Thresholds thresholds[] = {{0, 0},         {1, 65534.5f},     {1, 65535},
+                                   {65534, 65535}, {65534.9f, 1e9f},  {65535, 65536},
+                                   {2, std::numeric_limits<float>::infinity()}};
+  Derivatives dx(45, 13), dy(45, 13);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<size_t> pick(0, std::size(values) - 1);
+  dx.forEachElement([&](int16_t& v) { v = values[pick(rng)]; });
+  dy.forEachElement([&](int16_t& v) { v = values[pick(rng)]; });
+  for (const Thresholds& t : thresholds) {
+    SCOPED_TRACE(::testing::Message() << "thresholds " << t.low << ".." << t.high);
+    EXPECT_TRUE(sameImage(runCanny(dx, dy, t.low, t.high), referenceCanny(dx, dy, t.low, t.high)));
+  }
+}
+
+// Every |dx| from 0 to 32768 with |dy| on both sides of both sector limits
+// (the single-precision products decide them), random signs. Each pixel
+// sits in the middle of its own 3x3 block whose other pixels are at the top
+// magnitude except the two along the direction that the definition gives:
+// the middle is kept, and marked, exactly when its direction was found.
+TEST_P(CannyTest, EverySectorLimit) {
+  struct Probe {
+    int16_t dx, dy;
+  };
+  std::vector<Probe> probes;
+  std::mt19937 rng(3);
+  const auto signed16 = [&](int magnitude) {
+    const bool negative = magnitude == 32768 || (rng() & 1) != 0;
+    return static_cast<int16_t>(negative ? -magnitude : magnitude);
+  };
+  for (int a = 0; a <= 32768; ++a) {
+    const float slope = derivi6::scalar::kTan22 * static_cast<float>(a);
+    const int horizontalLimit = static_cast<int>(std::ceil(slope));
+    const int verticalLimit = static_cast<int>(std::floor(2.0f * a + slope)) + 1;
+    for (int b : {horizontalLimit - 1, horizontalLimit, verticalLimit - 1, verticalLimit}) {
+      if (b < 0 || b > 32768 || a + b < 2 || a + b == 65536) continue;
+      probes.push_back({signed16(a), signed16(b)});
+    }
+  }
+  const int blocksPerRow = 256;
+  const int rows = static_cast<int>((probes.size() + blocksPerRow - 1) / blocksPerRow);
+  Derivatives dx(3 * blocksPerRow, 3 * rows), dy(3 * blocksPerRow, 3 * rows);
+  dx.forEachElement([](int16_t& v) { v = -32768; });
+  dy.forEachElement([](int16_t& v) { v = -32768; });
+  // Offsets of the neighbours compared for direction codes 1..4.
+  const int along[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+  for (size_t i = 0; i < probes.size(); ++i) {
+    const int x = 3 * static_cast<int>(i % blocksPerRow) + 1;
+    const int y = 3 * static_cast<int>(i / blocksPerRow) + 1;
+    float magnitude;
+    uint8_t direction;
+    derivi6::scalar::cannyGradient(probes[i].dx, probes[i].dy, 0.0f, &magnitude, &direction);
+    ASSERT_NE(0, direction);
+    dx.at(x, y) = probes[i].dx;
+    dy.at(x, y) = probes[i].dy;
+    for (int side : {-1, 1}) {
+      const int nx = x + side * along[direction][0], ny = y + side * along[direction][1];
+      dx.at(nx, ny) = 0;
+      dy.at(nx, ny) = 0;
+    }
+  }
+  for (float low : {0.0f, 1.0f}) {
+    const auto out = runCanny(dx, dy, low, 1.0f);
+    int failures = 0;
+    for (size_t i = 0; i < probes.size() && failures < 5; ++i) {
+      const int x = 3 * static_cast<int>(i % blocksPerRow) + 1;
+      const int y = 3 * static_cast<int>(i / blocksPerRow) + 1;
+      if (out.at(x, y) != 255) {
+        ++failures;
+        ADD_FAILURE() << "low " << low << ": dx " << probes[i].dx << " dy " << probes[i].dy
+                      << " not kept";
+      }
+    }
+  }
+}
+
 // A 5x5 field with one pixel of the given derivatives in the middle and a
 // stronger copy at one neighbour: the middle pixel is suppressed exactly
 // when that neighbour lies along its gradient direction.
@@ -242,8 +331,9 @@ TEST_P(CannyTest, DirectionSectorsAndTheirBoundaries) {
       const int nx = 2 + neighbour[code][0], ny = 2 + neighbour[code][1];
       dx.at(nx, ny) = static_cast<int16_t>(c.dx + (c.dx >= 0 ? 1 : -1));
       dy.at(nx, ny) = static_cast<int16_t>(c.dy + (c.dy >= 0 ? 1 : -1));
-      const auto out = runCanny(dx, dy, 0.0f, 1.0f);
-      EXPECT_EQ(code == c.code ? 0 : 255, out.at(2, 2));
+      for (float low : {0.0f, 1.0f}) {
+        EXPECT_EQ(code == c.code ? 0 : 255, runCanny(dx, dy, low, 1.0f).at(2, 2)) << "low " << low;
+      }
     }
   }
 }

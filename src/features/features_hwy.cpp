@@ -4,9 +4,13 @@
 // Canny: one vector pass per row forms the L1 gradient magnitudes of the
 // next row and suppresses the current one (each pixel's verdict depends only
 // on unsuppressed magnitudes, so lanes are independent) into a framed edge
-// map; the row before it then takes the weak pixels next to edges. The
+// map, on 16-bit integers when the low threshold is at least 1 and on floats
+// otherwise; the row before it then takes the weak pixels next to edges. The
 // hysteresis continues from those through a queue, testing the three
 // neighbours of a map row at once, and a last vector pass writes 0/255.
+// The vector bodies are forced inline: ForEachVector calls each from five
+// places, and left to itself the compiler keeps them out of line, one call
+// and a reload of every constant per vector.
 //
 // Corners: the in-place derivative products and the per-pixel eigenvalue
 // steps run on whole vectors of pixels, and so does the fused row of the
@@ -45,7 +49,7 @@ void CannyMagnitudes(const int16_t* dxRow, const int16_t* dyRow, float low,
   const auto lowV = hn::Set(df, low);
   ForEachVector(
       df, static_cast<size_t>(width),
-      [&](size_t x) {
+      [&](size_t x) __attribute__((always_inline)) {
         const auto ax = hn::Abs(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, dxRow + x))));
         const auto ay = hn::Abs(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, dyRow + x))));
         const auto m = hn::Add(ax, ay);
@@ -74,7 +78,15 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
   const auto edge = hn::Set(di, scalar::kCannyEdge);
   ForEachVector(
       df, static_cast<size_t>(width),
-      [&](size_t x) {
+      [&](size_t x) __attribute__((always_inline)) {
+        const auto m = hn::LoadU(df, at + x);
+        // Stretches without a candidate are common (flat areas, and every
+        // pixel at or below the low threshold): their map bytes are 0
+        // whatever the directions.
+        if (hn::AllTrue(df, hn::Eq(m, hn::Zero(df)))) {
+          hn::StoreU(hn::Zero(d8), d8, mapRow + x);
+          return;
+        }
         const auto ix = hn::PromoteTo(di, hn::LoadU(d16, dxRow + x));
         const auto iy = hn::PromoteTo(di, hn::LoadU(d16, dyRow + x));
         const auto ax = hn::Abs(hn::ConvertTo(df, ix));
@@ -93,7 +105,6 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
             diagonal);
         neighbour = hn::IfThenElse(
             isVertical, hn::Max(hn::LoadU(df, above + x), hn::LoadU(df, below + x)), neighbour);
-        const auto m = hn::LoadU(df, at + x);
         // Non-candidates have m = 0, never above a neighbour.
         const auto kept = hn::Gt(m, neighbour);
         const auto strong = hn::And(kept, hn::Gt(m, highV));
@@ -108,6 +119,117 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
         mapRow[x] = scalar::cannySuppress(above, at, below, static_cast<ptrdiff_t>(x), direction,
                                           high);
       });
+}
+
+// The 16-bit form of CannyMagnitudes (see scalar::CannyLimits16): twice the
+// pixels per vector.
+void CannyMagnitudes16(const int16_t* dxRow, const int16_t* dyRow, uint16_t low,
+                       uint16_t* stored, ptrdiff_t width) {
+  const hn::ScalableTag<uint16_t> du;
+  const hn::RebindToSigned<decltype(du)> di;
+  const auto lowV = hn::Set(du, low);
+  const auto one = hn::Set(du, 1);
+  ForEachVector(
+      du, static_cast<size_t>(width),
+      [&](size_t x) __attribute__((always_inline)) {
+        // |-32768| is 32768 as an unsigned lane.
+        const auto a = hn::BitCast(du, hn::Abs(hn::LoadU(di, dxRow + x)));
+        const auto b = hn::BitCast(du, hn::Abs(hn::LoadU(di, dyRow + x)));
+        // The saturated sum decides the threshold (low <= 65534); the
+        // wrapped sum less one is m - 1 even for m = 65536.
+        hn::StoreU(hn::IfThenElseZero(hn::Gt(hn::SaturatedAdd(a, b), lowV),
+                                      hn::Sub(hn::Add(a, b), one)),
+                   du, stored + x);
+      },
+      [&](size_t x) { stored[x] = scalar::cannyStored16(dxRow[x], dyRow[x], low); });
+}
+
+// The scalar step on the candidates of the vector at x whose |dx| exceeds
+// kCannyExactDx; kept out of line, as derivatives of 8-bit pictures never
+// get there.
+constexpr int16_t kCannyExactDx = 4000;
+HWY_NOINLINE void CannyRedoLanes16(const int16_t* dxRow, const int16_t* dyRow,
+                                   const uint16_t* above, const uint16_t* at,
+                                   const uint16_t* below, uint16_t high, uint8_t* mapRow,
+                                   size_t x, size_t lanes) {
+  for (size_t p = x; p < x + lanes; ++p) {
+    if (at[p] != 0 && (dxRow[p] > kCannyExactDx || dxRow[p] < -kCannyExactDx)) {
+      mapRow[p] = scalar::cannySuppress16(above, at, below, static_cast<ptrdiff_t>(p), dxRow[p],
+                                          dyRow[p], high);
+    }
+  }
+}
+
+// The 16-bit form of CannySuppressRow. The sector limits come from integer
+// arithmetic: with a = |dx|, 0.4142f is 6949123 / 2^24, so a * 0.4142f is
+// P = (a * 27145 + 3a / 256) / 2^16 before rounding; its floor is the high
+// half of a * 27145 plus the carry out of the low half and 3a / 256.
+// Horizontal is then |dy| < floor(P) + 1 and vertical |dy| >= 2a + floor(P)
+// + 1, exactly as in single precision except where P lies within half a
+// unit in the last place of P or of 2a + P from an integer, and the rounding
+// of the float products decides. Those values of a are all above 4000 (the
+// first is 5000; the tests try every a at its sector limits), and lanes
+// with such an a are redone by the scalar step.
+void CannySuppressRow16(const int16_t* dxRow, const int16_t* dyRow, const uint16_t* above,
+                        const uint16_t* at, const uint16_t* below, uint16_t high,
+                        uint8_t* mapRow, ptrdiff_t width) {
+  const hn::ScalableTag<uint16_t> du;
+  const hn::RebindToSigned<decltype(du)> di;
+  const hn::Rebind<uint8_t, decltype(du)> d8;
+  const size_t lanes = hn::Lanes(du);
+  const auto zero = hn::Zero(du);
+  const auto one = hn::Set(du, 1);
+  const auto highV = hn::Set(du, high);
+  const auto tanHigh = hn::Set(du, 27145);
+  const auto tanLow = hn::Set(du, 768);  // 3a / 256 as the high half of a * 768
+  const auto exactLimit = hn::Set(du, kCannyExactDx);
+  const auto weak = hn::Set(du, scalar::kCannyWeak);
+  const auto edge = hn::Set(du, scalar::kCannyEdge);
+  const auto step = [&](size_t x) {
+    return scalar::cannySuppress16(above, at, below, static_cast<ptrdiff_t>(x), dxRow[x], dyRow[x],
+                                   high);
+  };
+  ForEachVector(
+      du, static_cast<size_t>(width),
+      [&](size_t x) __attribute__((always_inline)) {
+        const auto s = hn::LoadU(du, at + x);
+        // Stretches without a candidate are common (flat areas): their map
+        // bytes are 0 whatever the directions.
+        if (hn::AllTrue(du, hn::Eq(s, zero))) {
+          hn::StoreU(hn::Zero(d8), d8, mapRow + x);
+          return;
+        }
+        const auto ix = hn::LoadU(di, dxRow + x);
+        const auto iy = hn::LoadU(di, dyRow + x);
+        const auto a = hn::BitCast(du, hn::Abs(ix));
+        const auto b = hn::BitCast(du, hn::Abs(iy));
+        const auto productLow = hn::Mul(a, tanHigh);
+        const auto third = hn::MulHigh(a, tanLow);
+        const auto carry = hn::VecFromMask(
+            du, hn::Ne(hn::SaturatedAdd(productLow, third), hn::Add(productLow, third)));
+        // floor(P) + 1: the carry lanes are all ones, so subtracting adds 1.
+        const auto horizontalLimit = hn::Sub(hn::Add(hn::MulHigh(a, tanHigh), one), carry);
+        const auto verticalLimit = hn::SaturatedAdd(hn::SaturatedAdd(a, a), horizontalLimit);
+        const auto isHorizontal = hn::Gt(horizontalLimit, b);
+        const auto isVertical = hn::Not(hn::Gt(verticalLimit, b));
+        const auto opposite = hn::RebindMask(du, hn::Lt(hn::Xor(ix, iy), hn::Zero(di)));
+        const auto diagonal = hn::IfThenElse(
+            opposite, hn::Max(hn::LoadU(du, above + x + 1), hn::LoadU(du, below + x - 1)),
+            hn::Max(hn::LoadU(du, above + x - 1), hn::LoadU(du, below + x + 1)));
+        auto neighbour = hn::IfThenElse(
+            isHorizontal, hn::Max(hn::LoadU(du, at + x - 1), hn::LoadU(du, at + x + 1)), diagonal);
+        neighbour = hn::IfThenElse(
+            isVertical, hn::Max(hn::LoadU(du, above + x), hn::LoadU(du, below + x)), neighbour);
+        // Non-candidates are 0, never above a neighbour.
+        const auto kept = hn::Gt(s, neighbour);
+        const auto strong = hn::And(kept, hn::Gt(s, highV));
+        const auto code = hn::IfThenElse(strong, edge, hn::IfThenElseZero(kept, weak));
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, code)), d8, mapRow + x);
+        if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(hn::Gt(a, exactLimit), hn::Ne(s, zero))))) {
+          CannyRedoLanes16(dxRow, dyRow, above, at, below, high, mapRow, x, lanes);
+        }
+      },
+      [&](size_t x) { mapRow[x] = step(x); });
 }
 
 // The first step of hysteresis on one edge-map row, once the rows around it
@@ -131,32 +253,42 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
   };
   const auto edgeV = hn::Set(d8, scalar::kCannyEdge);
   const size_t lanes = hn::Lanes(d8);
-  // Eight mask bytes as one word, lane 0 in bit 0.
+  // Eight mask bytes as one word, lane 0 in bit 0, and back. Whole-word
+  // copies let the mask loads and stores forward from each other.
   const auto wordAt = [](const uint8_t* b) {
-    uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word |= uint64_t{b[i]} << (8 * i);
+    uint64_t word;
+    std::memcpy(&word, b, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
     return word;
+  };
+  const auto setWord = [](uint8_t* b, uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    std::memcpy(b, &word, sizeof word);
   };
   ForEachVector(
       d8, static_cast<size_t>(width),
-      [&](size_t x) {
+      [&](size_t x) __attribute__((always_inline)) {
         const auto v = hn::LoadU(d8, at + x);
         const auto isWeak = hn::Eq(v, weak);
         if (hn::AllFalse(d8, isWeak)) return;
         // Of the map values only kCannyEdge has bit 7 set, so the OR of the
-        // eight neighbours has it exactly when one of them is an edge.
+        // neighbours has it exactly when one of them is an edge.
         const auto at8 = [&](const uint8_t* p) { return hn::LoadU(d8, p); };
-        const auto around =
-            hn::Or(hn::Or(hn::Or(at8(up + x - 1), at8(up + x)), hn::Or(at8(up + x + 1), at8(at + x - 1))),
-                   hn::Or(hn::Or(at8(at + x + 1), at8(down + x - 1)),
-                          hn::Or(at8(down + x), at8(down + x + 1))));
-        const auto near = hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, around), hn::Zero(di8)));
-        const auto hit = hn::And(isWeak, near);
-        if (hn::AllFalse(d8, hit)) return;
+        const auto aboveAndBelow =
+            hn::Or(hn::Or(hn::Or(at8(up + x - 1), at8(up + x)), at8(up + x + 1)),
+                   hn::Or(hn::Or(at8(down + x - 1), at8(down + x)), at8(down + x + 1)));
         uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
         if (lanes > 64) {
           // Each weak pixel next to an edge becomes one; the queue follows
           // its neighbours.
+          const auto around = hn::Or(aboveAndBelow, hn::Or(at8(at + x - 1), at8(at + x + 1)));
+          const auto near = hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, around), hn::Zero(di8)));
+          const auto hit = hn::And(isWeak, near);
+          if (hn::AllFalse(d8, hit)) return;
           const size_t bytes = hn::StoreMaskBits(d8, hit, bits);
           for (size_t i = 0; i < bytes; i += 8) {
             for (uint64_t word = wordAt(bits + i); word != 0; word &= word - 1) {
@@ -165,16 +297,28 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
           }
           return;
         }
-        // The whole runs of weak pixels that hold such a pixel become edges
-        // (bit i stands for pixel x + i): towards higher bits by a carry
-        // through each run, towards lower ones by shifts doubling in
-        // length. Their neighbours to the right and below are reached by
-        // the next vector and the next row; only the pixels with a weak
-        // neighbour above, or to the left of the vector, are queued.
+        // Bit i stands for pixel x + i. The neighbours in the same row come
+        // from the edge bits shifted and the single bytes on either side:
+        // a vector load of the row one pixel to the left would overlap the
+        // store of the vector before and wait for it to complete.
         hn::StoreMaskBits(d8, isWeak, bits);
         const uint64_t runs = wordAt(bits);
-        hn::StoreMaskBits(d8, hit, bits);
-        const uint64_t seeds = wordAt(bits);
+        hn::StoreMaskBits(d8, hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, aboveAndBelow), hn::Zero(di8))),
+                          bits);
+        const uint64_t nearOtherRows = wordAt(bits);
+        hn::StoreMaskBits(d8, hn::Eq(v, edgeV), bits);
+        const uint64_t edges = wordAt(bits);
+        const uint64_t leftEdge = at[static_cast<ptrdiff_t>(x) - 1] == scalar::kCannyEdge ? 1 : 0;
+        const uint64_t rightEdge = at[x + lanes] == scalar::kCannyEdge ? 1 : 0;
+        const uint64_t nearSameRow = (edges << 1) | (edges >> 1) | leftEdge | (rightEdge << (lanes - 1));
+        const uint64_t seeds = runs & (nearOtherRows | nearSameRow);
+        if (seeds == 0) return;
+        // The whole runs of weak pixels that hold a seed become edges:
+        // towards higher bits by a carry through each run, towards lower
+        // ones by shifts doubling in length. Their neighbours to the right
+        // and below are reached by the next vector and the next row; only
+        // the pixels with a weak neighbour above, or to the left of the
+        // vector, are queued.
         uint64_t lower = seeds;
         uint64_t through = runs;
         for (int shift = 1; shift < 64; shift *= 2) {
@@ -183,7 +327,7 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
         }
         const uint64_t higher = (((runs + seeds) ^ runs) | seeds) & runs;
         const uint64_t converted = higher | lower;
-        for (int i = 0; i < 8; ++i) bits[i] = static_cast<uint8_t>(converted >> (8 * i));
+        setWord(bits, converted);
         hn::StoreU(hn::IfThenElse(hn::LoadMaskBits(d8, bits), edgeV, v), d8, at + x);
         const auto weakAbove = hn::Or(hn::Or(hn::Eq(hn::LoadU(d8, up + x - 1), weak),
                                              hn::Eq(hn::LoadU(d8, up + x), weak)),
@@ -210,36 +354,69 @@ void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdi
   *tail = queued;
 }
 
-ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
-                        ptrdiff_t dyStep, float low, float high,
-                        const kernels::CannyLayout& layout) {
+// Magnitudes (of type T, three rows of the ring), suppression and the
+// frontier, row by row.
+template <typename T, class MagnitudesRow, class SuppressRow>
+ptrdiff_t CannyRows(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy, ptrdiff_t dyStep,
+                    const kernels::CannyLayout& layout, const MagnitudesRow& magnitudes,
+                    const SuppressRow& suppress) {
   const ptrdiff_t width = layout.width;
   const ptrdiff_t height = layout.height;
   const ptrdiff_t stride = width + 2;
-  float* rows[3] = {layout.magnitudes[0], layout.magnitudes[1], layout.magnitudes[2]};
-  for (float* r : rows) std::memset(r, 0, sizeof(float) * static_cast<size_t>(stride));
+  T* rows[3];
+  for (int i = 0; i < 3; ++i) {
+    rows[i] = reinterpret_cast<T*>(layout.magnitudes[i]);
+    std::memset(rows[i], 0, sizeof(T) * static_cast<size_t>(stride));
+  }
   // rows[0..2]: magnitudes of image rows y - 1, y and y + 1, from column -1.
-  CannyMagnitudes(dx, dy, low, rows[1] + 1, width);
+  magnitudes(dx, dy, rows[1] + 1);
   ptrdiff_t queued = 0;
   for (ptrdiff_t y = 0; y < height; ++y) {
     if (y + 1 < height) {
-      CannyMagnitudes(row(dx, dxStep, y + 1), row(dy, dyStep, y + 1), low, rows[2] + 1, width);
+      magnitudes(row(dx, dxStep, y + 1), row(dy, dyStep, y + 1), rows[2] + 1);
     } else {
-      std::memset(rows[2] + 1, 0, sizeof(float) * static_cast<size_t>(width));
+      std::memset(rows[2] + 1, 0, sizeof(T) * static_cast<size_t>(width));
     }
     uint8_t* mapRow = layout.map + (y + 1) * stride;
     mapRow[0] = 0;
     mapRow[width + 1] = 0;
-    CannySuppressRow(row(dx, dxStep, y), row(dy, dyStep, y), rows[0] + 1, rows[1] + 1,
-                     rows[2] + 1, high, mapRow + 1, width);
+    suppress(row(dx, dxStep, y), row(dy, dyStep, y), rows[0] + 1, rows[1] + 1, rows[2] + 1,
+             mapRow + 1);
     if (y > 0) CannyFrontierRow(layout.map, stride, y, width, layout.queue, &queued);
-    float* oldest = rows[0];
+    T* oldest = rows[0];
     rows[0] = rows[1];
     rows[1] = rows[2];
     rows[2] = oldest;
   }
   CannyFrontierRow(layout.map, stride, height, width, layout.queue, &queued);
   return queued;
+}
+
+ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
+                        ptrdiff_t dyStep, float low, float high,
+                        const kernels::CannyLayout& layout) {
+  const ptrdiff_t width = layout.width;
+  scalar::CannyLimits16 limits;
+  if (scalar::cannyLimits16(low, high, &limits)) {
+    return CannyRows<uint16_t>(
+        dx, dxStep, dy, dyStep, layout,
+        [&](const int16_t* dxRow, const int16_t* dyRow, uint16_t* out) {
+          CannyMagnitudes16(dxRow, dyRow, limits.low, out, width);
+        },
+        [&](const int16_t* dxRow, const int16_t* dyRow, const uint16_t* above,
+            const uint16_t* at, const uint16_t* below, uint8_t* mapRow) {
+          CannySuppressRow16(dxRow, dyRow, above, at, below, limits.high, mapRow, width);
+        });
+  }
+  return CannyRows<float>(
+      dx, dxStep, dy, dyStep, layout,
+      [&](const int16_t* dxRow, const int16_t* dyRow, float* out) {
+        CannyMagnitudes(dxRow, dyRow, low, out, width);
+      },
+      [&](const int16_t* dxRow, const int16_t* dyRow, const float* above, const float* at,
+          const float* below, uint8_t* mapRow) {
+        CannySuppressRow(dxRow, dyRow, above, at, below, high, mapRow, width);
+      });
 }
 
 // The final map: 255 on edges, 0 on every other pixel.
@@ -252,7 +429,9 @@ void CannyEmit(const uint8_t* map, ptrdiff_t stride, uint8_t* dst, ptrdiff_t dst
     uint8_t* out = row(dst, dstStep, y);
     ForEachVector(
         d8, static_cast<size_t>(width),
-        [&](size_t x) { hn::StoreU(hn::VecFromMask(d8, hn::Eq(hn::LoadU(d8, in + x), edge)), d8, out + x); },
+        [&](size_t x) __attribute__((always_inline)) {
+          hn::StoreU(hn::VecFromMask(d8, hn::Eq(hn::LoadU(d8, in + x), edge)), d8, out + x);
+        },
         [&](size_t x) { out[x] = in[x] == scalar::kCannyEdge ? 255 : 0; });
   }
 }

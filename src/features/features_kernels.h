@@ -27,7 +27,10 @@ namespace kernels {
 //                   threshold, kCannyWeak for those that are, kCannyEdge for
 //                   edges;
 //   magnitudes      three rows of W + 2 floats, the L1 magnitudes of the
-//                   rows around the one being suppressed, both ends 0;
+//                   rows around the one being suppressed, both ends 0 (with
+//                   a low threshold of 1 or more, the first half of each
+//                   row holds them as 16-bit integers instead, see
+//                   scalar::CannyLimits16);
 //   edge queue      the rest, one 32-bit edge-map index per entry.
 // The magnitudes start at the first 4-byte boundary after the padding, so
 // any buffer address works. Every pixel is queued at most once, so the queue

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "features/features_kernels.h"
 
@@ -73,6 +74,57 @@ inline uint8_t cannySuppress(const float* above, const float* at,
   }
   if (!(m > before && m > after)) return 0;
   return m > high ? kCannyEdge : kCannyWeak;
+}
+
+// The 16-bit form of the magnitudes, used when the low threshold is at
+// least 1. A candidate then has m >= 2 and is stored as m - 1, which fits 16
+// bits up to m = 65536; the rest is stored as 0. The order of the stored
+// values is that of the magnitudes, so suppression compares them directly.
+struct CannyLimits16 {
+  uint16_t low;   // candidates: m > low (low = floor of the float threshold)
+  uint16_t high;  // edges: stored value > high
+};
+
+// The integer limits of the float thresholds, false when the 16-bit form
+// cannot hold them: low below 1 (m = 1 would be a candidate stored as 0), or
+// 65535 and above (the saturated sum of the vector pass cannot tell m =
+// 65536 from 65535). m is an integer, so m > t exactly when m > floor(t).
+inline bool cannyLimits16(float low, float high, CannyLimits16* limits) {
+  if (!(low >= 1.0f && low < 65535.0f)) return false;
+  limits->low = static_cast<uint16_t>(low);
+  // m > high is m - 1 > floor(high) - 1; at 65536 and beyond no stored
+  // value qualifies.
+  limits->high = high >= 65536.0f
+                     ? uint16_t{65535}
+                     : static_cast<uint16_t>(static_cast<uint32_t>(high) - 1);
+  return true;
+}
+
+inline uint16_t cannyStored16(int16_t dx, int16_t dy, uint16_t low) {
+  const uint32_t m = static_cast<uint32_t>(std::abs(int32_t{dx})) +
+                     static_cast<uint32_t>(std::abs(int32_t{dy}));
+  return m > low ? static_cast<uint16_t>(m - 1) : uint16_t{0};
+}
+
+// cannySuppress on stored 16-bit magnitudes, the direction from the
+// derivatives of the pixel.
+inline uint8_t cannySuppress16(const uint16_t* above, const uint16_t* at,
+                               const uint16_t* below, ptrdiff_t x, int16_t dx,
+                               int16_t dy, uint16_t high) {
+  float m;
+  uint8_t direction;
+  cannyGradient(dx, dy, 0.0f, &m, &direction);
+  const uint16_t s = at[x];
+  uint16_t before, after;
+  switch (direction) {
+    case kCannyHorizontal: before = at[x - 1]; after = at[x + 1]; break;
+    case kCannyDiagonalSame: before = above[x - 1]; after = below[x + 1]; break;
+    case kCannyVertical: before = above[x]; after = below[x]; break;
+    case kCannyDiagonalOther: before = above[x + 1]; after = below[x - 1]; break;
+    default: return 0;
+  }
+  if (!(s > before && s > after)) return 0;
+  return s > high ? kCannyEdge : kCannyWeak;
 }
 
 // In-place products of one row of 16-bit derivatives: dx (and dy) rows hold
