@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "derivi6.h"
+#include "support/guarded_buffer.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"
 
+using derivi6_test::GuardedBuffer;
 using derivi6_test::GuardedImage;
 using derivi6_test::sameImage;
 
@@ -30,36 +32,6 @@ static std::ostream& operator<<(std::ostream& os, const RuxiFillRegion& r) {
 }
 
 namespace {
-
-// A work buffer of exactly `size` bytes starting `offset` bytes into its
-// storage (so it is not aligned), with guard bytes in front and behind.
-class GuardedBuffer {
- public:
-  GuardedBuffer(int size, int offset) : size_(size), offset_(offset) {
-    bytes_.resize(static_cast<size_t>(offset) + size + kGuard);
-    for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = pattern(i);
-  }
-  void* data() { return bytes_.data() + offset_; }
-
-  ::testing::AssertionResult guardsIntact() const {
-    for (size_t i = 0; i < bytes_.size(); ++i) {
-      const bool inside = i >= static_cast<size_t>(offset_) &&
-                          i < static_cast<size_t>(offset_) + static_cast<size_t>(size_);
-      if (!inside && bytes_[i] != pattern(i)) {
-        return ::testing::AssertionFailure()
-               << "work buffer of " << size_ << " bytes written at offset "
-               << static_cast<long long>(i) - offset_;
-      }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
- private:
-  static constexpr size_t kGuard = 64;
-  static uint8_t pattern(size_t i) { return static_cast<uint8_t>(0x5Bu ^ (i * 29u)); }
-  int size_, offset_;
-  std::vector<uint8_t> bytes_;
-};
 
 template <typename T>
 GuardedImage<T> copyOf(const GuardedImage<T>& img) {
@@ -134,7 +106,7 @@ template <typename T, class Joins>
 
   int size = 0;
   if (query({w, h}, &size) != ruxStatusOk) return ::testing::AssertionFailure() << "size query";
-  GuardedBuffer buffer(size, bufferOffset);
+  GuardedBuffer buffer(static_cast<size_t>(size), static_cast<size_t>(bufferOffset));
   GuardedImage<T> got = copyOf(img);
   RuxiFillRegion record;
   const RuxStatus status = fill(got.data(), got.step(), {w, h}, seed, &record, buffer.data());

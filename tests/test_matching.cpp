@@ -4,6 +4,7 @@
 // queries, the normalised measures at their extremes, and the check order.
 #include "simd/targets_vnni.h"  // IWYU pragma: keep
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -14,10 +15,12 @@
 #include "derivi6.h"
 #include "matching/matching_scalar.h"
 #include "matching/match_template.h"
+#include "support/guarded_buffer.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"
 
 using derivi6::matching::Measure;
+using derivi6_test::GuardedBuffer;
 using derivi6_test::GuardedImage;
 
 namespace {
@@ -167,30 +170,6 @@ struct Matcher<float> {
       ruxiMatchTemplate_Coeff_32f_C1R,  ruxiMatchTemplate_CoeffNormed_32f_C1R};
 };
 
-// A work buffer of exactly the queried size, `offset` bytes into its
-// allocation (any alignment must do), followed by guard bytes.
-class GuardedBuffer {
- public:
-  GuardedBuffer(int size, int offset)
-      : size_(size), offset_(offset), bytes_(size + offset + kGuard, 0x5A) {}
-  Rux8u* data() { return bytes_.data() + offset_; }
-  ::testing::AssertionResult guardsIntact() const {
-    for (size_t i = 0; i < bytes_.size(); ++i) {
-      const bool inside = i >= size_t(offset_) && i < size_t(offset_ + size_);
-      if (!inside && bytes_[i] != 0x5A) {
-        return ::testing::AssertionFailure() << "work buffer written outside its " << size_
-                                             << " bytes at " << static_cast<long>(i) - offset_;
-      }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
- private:
-  static constexpr int kGuard = 64;
-  int size_, offset_;
-  std::vector<uint8_t> bytes_;
-};
-
 template <typename T>
 using Sum = decltype(scalar::sumPixels(static_cast<const T*>(nullptr), 0));
 
@@ -253,7 +232,8 @@ GuardedImage<float> runMatch(int measure, const GuardedImage<T>& src, const Guar
                           dstPad);
   int size = -1;
   EXPECT_EQ(ruxStatusOk, kSizeFns[measure](srcSize, tplSize, Matcher<T>::kType, &size));
-  GuardedBuffer buffer(size, bufferOffset);
+  GuardedBuffer buffer(static_cast<size_t>(std::max(size, 0)),
+                       static_cast<size_t>(bufferOffset));
   EXPECT_EQ(ruxStatusOk,
             Matcher<T>::kFns[measure](src.data(), src.step(), srcSize, tpl.data(), tpl.step(),
                                       tplSize, dst.data(), dst.step(), buffer.data()));

@@ -12,45 +12,15 @@
 
 #include "derivi6.h"
 #include "pyramids/pyramids_scalar.h"
+#include "support/guarded_buffer.h"
 #include "support/guarded_image.h"
 #include "support/targets.h"
 
+using derivi6_test::GuardedBuffer;
 using derivi6_test::GuardedImage;
 using derivi6_test::sameImage;
 
 namespace {
-
-// A work buffer of `size` bytes starting `misalign` bytes past a 64-byte
-// boundary, with guard bytes before and after it.
-class GuardedBuffer {
- public:
-  GuardedBuffer(size_t size, size_t misalign)
-      : size_(size), bytes_(size + 3 * kGuard) {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(bytes_.data());
-    start_ = (kGuard - p % kGuard) % kGuard + kGuard + misalign;
-    for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = pattern(i);
-  }
-  uint8_t* data() { return bytes_.data() + start_; }
-
-  ::testing::AssertionResult guardsIntact() const {
-    for (size_t i = 0; i < bytes_.size(); ++i) {
-      const bool inside = i >= start_ && i < start_ + size_;
-      if (!inside && bytes_[i] != pattern(i)) {
-        return ::testing::AssertionFailure()
-               << "work buffer of " << size_ << " bytes written at offset "
-               << static_cast<long long>(i) - static_cast<long long>(start_);
-      }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
- private:
-  static constexpr size_t kGuard = 64;
-  static uint8_t pattern(size_t i) { return static_cast<uint8_t>(0x5Bu ^ (i * 37u)); }
-  size_t size_;
-  size_t start_;
-  std::vector<uint8_t> bytes_;
-};
 
 template <typename T>
 using LevelFn = RuxStatus (*)(const T*, int, T*, int, RuxiSize, Rux8u*);
