@@ -81,7 +81,7 @@ class Derivi6Error(Exception):
     caller's own parameters and ends with the function and status."""
 
     status = None
-    status_name = None
+    status_name = "unknown status"  # the subclasses name theirs
 
     def __init__(self, function, status=None, message=None):
         if status is not None:
@@ -135,11 +135,8 @@ def fail(status, function, message):
 def check(function, status):
     """Raises the exception of a failing status; returns the others."""
     if status < 0:
-        error = ERRORS.get(status)
-        if error is None:  # a code this package does not know
-            error = type("Derivi6Error", (Derivi6Error,),
-                         {"status_name": "unknown status"})
-        raise error(function, status)
+        # a code this package does not know raises the base class
+        raise ERRORS.get(status, Derivi6Error)(function, status)
     return status
 
 

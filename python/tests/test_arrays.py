@@ -144,6 +144,17 @@ def test_status_exceptions_survive_pickling():
     assert (again.status, again.function) == (-6, "ruxiLaplaceInitAlloc")
 
 
+def test_an_unknown_status_raises_the_base_class_and_pickles(monkeypatch):
+    name = "ruxiAbsDiffC_8u_C1R"
+    monkeypatch.setitem(_native.functions, name, lambda *args: -1000)
+    with pytest.raises(derivi6.Derivi6Error,
+                       match=r"ruxiAbsDiffC_8u_C1R returned unknown status \(-1000\)") as info:
+        derivi6.absdiff(u8, 1)
+    again = pickle.loads(pickle.dumps(info.value))
+    assert type(again) is derivi6.Derivi6Error and str(again) == str(info.value)
+    assert again.status == -1000
+
+
 def test_a_failing_call_raises_the_exception_of_its_status(monkeypatch):
     name = "ruxiAbsDiffC_8u_C1R"
     monkeypatch.setitem(_native.functions, name, lambda *args: -9)
