@@ -123,6 +123,8 @@ def build_fixtures(folder):
         "CAM.PGM": pnm_bytes(b"P5", 40, 30, 255, [x * 5 + y for y in range(30)
                                                    for x in range(40)]),
         "ascii.pgm": b"P2\n2 1\n255\n0 255\n",
+        # Comments right after the numbers, the last one's newline before the samples.
+        "tight.pgm": b"P5\n4#w\n1 #h\n255# m\n" + bytes([0, 85, 170, 255]),
         "notes.png": b"these are words, not pixels\n",
         "empty.png": b"",
     }
@@ -441,6 +443,7 @@ def profile_values(folder, image, width, *extra):
     ("p300.pgm", 4, [(0,), (1,), (128,), (255,)], "maxval 300"),
     ("p16.pgm", len(WORDS), [(rounded(v, 65535),) for v in WORDS], "maxval 65535"),
     ("CAM.PGM", 40, [(x * 5,) for x in range(40)], None),
+    ("tight.pgm", 4, [(0,), (85,), (170,), (255,)], None),
 ])
 def test_input_is_exact(work, image, width, expected, note):
     values, stderr = profile_values(work, image, width)

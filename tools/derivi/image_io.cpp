@@ -200,7 +200,8 @@ void ImageReader::Impl::openPng() {
 
 void ImageReader::Impl::openPnm(char kind) {
   // Header numbers: decimal, separated by whitespace and # comments, then
-  // exactly one whitespace byte before the samples.
+  // exactly one whitespace byte before the samples. A comment may follow a
+  // number directly; it ends at its newline, which then delimits the number.
   auto number = [&](const char* what) {
     int c = 0;
     for (;;) {
@@ -217,6 +218,9 @@ void ImageReader::Impl::openPnm(char kind) {
       value = value * 10 + (c - '0');
       ++digits;
       c = std::fgetc(file);
+    }
+    if (digits > 0 && c == '#') {
+      while (c != '\n' && c != EOF) c = std::fgetc(file);
     }
     if (digits == 0 || !std::isspace(c)) fail(std::string("bad PGM/PPM header (") + what + ")");
     return value;
