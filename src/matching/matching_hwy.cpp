@@ -753,7 +753,9 @@ HWY_INLINE void ScoreColumnOf(const S* HWY_RESTRICT k,
   const auto invN = hn::Set(dd, t.invN);
   const auto t1 = hn::Set(dd, t.t1);
   const auto factor = hn::Set(dd, t.factor);
-  float scores[hn::MaxLanes(df)];
+  // As many floats as the widest vector has doubles (MaxLanes of the
+  // narrowed tag can be below Lanes on scalable vectors).
+  float scores[HWY_MAX_BYTES / sizeof(double)];
   size_t y = 0;
   for (; y + lanes <= count; y += lanes) {
     const auto kv = LoadSum(dd, k + y);
