@@ -441,15 +441,19 @@ HWY_INLINE void RingTile(DS ds, const Src* src, ptrdiff_t srcStep, T* dst,
     T* out = row(dst, dstStep, j);
     const T* const* centreA = ring[0] + R;
     const T* const* centreB = ring[Rings - 1] + R;
+    // Both rings' horizontal sums are formed before either is stored: a
+    // store could alias the source as far as the compiler knows, and would
+    // make it load the source vectors and add the Laplace's shared pair
+    // again for the second ring.
     const auto interior = [&](ptrdiff_t x) {
       const auto newA = FilterVector<FH>(dh, hA, line, x);
+      const auto newB = Rings == 2 ? FilterVector<FV>(dh, hB, line, x) : newA;
       hn::StoreU(newA, dh, ring[0][2 * R] + x);
+      if constexpr (Rings == 2) hn::StoreU(newB, dh, ring[1][2 * R] + x);
       auto sum = Apply<FV>(vA, [&](int i) {
         return i == R ? Widen(ds, newA) : LoadAs(ds, centreA[i] + x);
       });
       if constexpr (Rings == 2) {
-        const auto newB = FilterVector<FV>(dh, hB, line, x);
-        hn::StoreU(newB, dh, ring[1][2 * R] + x);
         sum = hn::Add(sum, Apply<FH>(vB, [&](int i) {
                 return i == R ? Widen(ds, newB) : LoadAs(ds, centreB[i] + x);
               }));
