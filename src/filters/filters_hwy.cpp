@@ -461,13 +461,13 @@ HWY_INLINE void RingTile(DS ds, const Src* src, ptrdiff_t srcStep, T* dst,
       StoreSums(ds, sum, out + x);
     };
     const ptrdiff_t stop = ahead.limit < last ? ahead.limit : last;
-    ptrdiff_t x = first;
-    for (; x < stop; x += lanes) {
-      hwy::Prefetch(reinterpret_cast<const uint8_t*>(line + x) + ahead.srcBytes);
-      PrefetchForWrite(reinterpret_cast<uint8_t*>(out + x) + ahead.dstBytes);
-      interior(x);
+    ptrdiff_t at = first;
+    for (; at < stop; at += lanes) {
+      hwy::Prefetch(reinterpret_cast<const uint8_t*>(line + at) + ahead.srcBytes);
+      PrefetchForWrite(reinterpret_cast<uint8_t*>(out + at) + ahead.dstBytes);
+      interior(at);
     }
-    for (; x < last; x += lanes) interior(x);
+    for (; at < last; at += lanes) interior(at);
     interior(last);
     // The r columns at an image end: horizontal through the twin, then the
     // vertical pass over whole vectors there (recomputing a few columns
