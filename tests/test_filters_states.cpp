@@ -453,6 +453,62 @@ TEST_P(SeparableTest, FloatBoxSumAcrossRowsMatchesTwin) {
   }
 }
 
+// Rows wide enough for more than one column tile (1 KB of ring row: 256
+// floats, 512 16-bit sums) run tile by tile in blocks of 32 rows, the last
+// tile taking what is left (one to two tiles). Widths on either side of two
+// and three tiles, one to three rows and rows across a block, as a whole
+// image and as random strips (blocks then start anywhere in the image), give
+// the exact sums, and random floats the twin's bits.
+template <typename Src>
+void checkTiles(Filter f, int size, const std::vector<int>& widths, std::mt19937& rng) {
+  using Dst = typename Members<Src>::Dst;
+  const int r = size / 2;
+  const int xo = f == Filter::Sobel ? 1 : 0, yo = f == Filter::Sobel ? 2 : 0;
+  const std::vector<KernelPair> passes = passesOf(f, size, xo, yo, 0);
+  for (int w : widths) {
+    State state;
+    ASSERT_EQ(ruxStatusOk, makeState(f, w, Members<Src>::type, size, &state, xo, yo));
+    for (int h : {1, 2, 3, 37}) {
+      SCOPED_TRACE(::testing::Message() << "filter " << int(f) << " size " << size << " "
+                                        << w << "x" << h);
+      GuardedImage<Src> src(w, h);
+      fillPixels(&src, 100 * w + h);
+      src.snapshot();
+      const GuardedImage<Dst> want = expectedImage<Src, Dst>(src, passes);
+      GuardedImage<Dst> whole(w, h);
+      runStrips(Members<Src>::of(f), state.p, src, &whole, {h}, r);
+      EXPECT_TRUE(sameValues(whole, want));
+      EXPECT_TRUE(whole.guardsIntact());
+      if (h > r) {
+        const std::vector<int> strips = randomSplit(h, r, rng);
+        GuardedImage<Dst> split(w, h);
+        runStrips(Members<Src>::of(f), state.p, src, &split, strips, r);
+        EXPECT_TRUE(sameValues(split, want)) << strips.size() << " strips";
+        EXPECT_TRUE(split.guardsIntact());
+      }
+      EXPECT_TRUE(src.unchanged());
+      if constexpr (std::is_same<Src, float>::value) {
+        GuardedImage<float> noisy(w, h), out(w, h);
+        noisy.fillRandom(w + 7 * h, -100.0, 100.0);
+        runStrips(Members<float>::of(f), state.p, noisy, &out, {h}, r);
+        EXPECT_TRUE(sameImage(out, twinSeparable(noisy, passes)));
+      }
+    }
+  }
+}
+
+TEST_P(SeparableTest, ColumnTilesMatchDefinition) {
+  std::mt19937 rng(41);
+  const std::vector<int> floatWidths = {511, 512, 513, 767, 768, 769};
+  const std::vector<int> shortWidths = {1023, 1024, 1025, 1537};
+  for (Filter f : {Filter::Laplace, Filter::Sobel}) {
+    for (int size : {3, 7}) {
+      checkTiles<float>(f, size, floatWidths, rng);
+      checkTiles<uint8_t>(f, size, shortWidths, rng);
+    }
+  }
+}
+
 template <typename Src>
 void checkSplits(Filter f, std::mt19937& rng) {
   using Dst = typename Members<Src>::Dst;

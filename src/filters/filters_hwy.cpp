@@ -20,6 +20,7 @@
 #define HWY_TARGET_INCLUDE "filters/filters_hwy.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "hwy/cache_control.h"
 #include "simd/simd-inl.h"
 
 #include "core/image.h"
@@ -375,15 +376,52 @@ void CombineRows32f(const RowStack<float>& a, const RowStack<float>* b,
 
 // ------------------------------------------------------------ ring rows
 
-// Steady-state rows of the ring filters, both passes per vector: the new
-// row's horizontal sums are stored to the ring and used from the register
-// by the vertical pass, which reads the older ring rows (still in L1) and
-// writes the destination. FH and FV are the forms of the horizontal and
-// vertical kernels; a second ring takes them swapped.
+// Ring rows are filtered in column tiles of this many bytes, a block of
+// rows at a time: the tile of every ring row then stays in L1 while the
+// block runs over it, instead of whole ring rows (six of them for the
+// Laplace, 46 KB at width 1920 in floats) passing through L2 on every row.
+// Both sizes were chosen by measuring the 32f Laplace at 1920x1080 and
+// 4096x4096 (tiles of 0.5 to 2 KB and blocks of 16 to 64 rows lie within
+// the noise of each other; one tile per row over all rows is much slower).
+constexpr ptrdiff_t kRingTileBytes = 1024;
+constexpr ptrdiff_t kRingBlockRows = 32;
+
+// Where a tile's row finds the same columns of the next tile of that row
+// (or, from the last tile, of the first tile 32 rows down): the tile asks
+// for those source and destination lines a tile's work ahead, for columns
+// below `limit` (none when limit is 0), so every address it names lies in
+// a row of the caller's images. At 4096x4096 the 32f Laplace then waits
+// less on memory (about 15% less time).
+struct Ahead {
+  ptrdiff_t srcBytes;
+  ptrdiff_t dstBytes;
+  ptrdiff_t limit;
+};
+
+HWY_INLINE void PrefetchForWrite(const uint8_t* p) {
+#if HWY_COMPILER_GCC
+  __builtin_prefetch(p, 1, 3);
+#else
+  hwy::Prefetch(p);
+#endif
+}
+
+// Columns [begin, end) of the steady-state rows of the ring filters, both
+// passes per vector: the new row's horizontal sums are stored to the ring
+// and used from the register by the vertical pass, which reads the older
+// ring rows and writes the destination. FH and FV are the forms of the
+// horizontal and vertical kernels; a second ring takes them swapped. Row j
+// uses the table rotated j times. A tile touches the ring and the
+// destination only inside its columns (a ring entry outside them may
+// already hold a later row), so its vectors never reach past them: the
+// last one is moved back to end at `end`, which needs end - begin >= lanes
+// and, for the horizontal interior, at least lanes columns of it.
 template <class FH, class FV, int Rings, class DS, typename Src, typename T>
-void RingRowsT(DS ds, const Src* src, ptrdiff_t srcStep, T* dst,
-               ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
-               const kernels::RingRun<T>& run) {
+HWY_INLINE void RingTile(DS ds, const Src* src, ptrdiff_t srcStep, T* dst,
+                         ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+                         ptrdiff_t begin, ptrdiff_t end,
+                         const kernels::RingRun<T>& run, const Taps<DS>& vA,
+                         const Taps<DS>& vB, const Ahead& ahead) {
   constexpr int R = FH::kRadius;
   constexpr int K = 2 * R + 1;
   using DH = hn::Rebind<T, DS>;
@@ -392,59 +430,140 @@ void RingRowsT(DS ds, const Src* src, ptrdiff_t srcStep, T* dst,
   const HalfKernel<T>& kh = run.horizontal;
   const HalfKernel<T>& kv = run.vertical;
   const Taps<DH> hA(dh, kh), hB(dh, kv);
-  const Taps<DS> vA(ds, kv), vB(ds, kh);
-  void** table = run.table;
+  const ptrdiff_t first = begin > R ? begin : R;
+  const ptrdiff_t last = (end < width - R ? end : width - R) - lanes;
+  T* ring[2][K];
+  for (int q = 0; q < Rings; ++q) {
+    for (int i = 0; i < K; ++i) ring[q][i] = static_cast<T*>(run.table[q * K + i]);
+  }
   for (ptrdiff_t j = 0; j < rows; ++j) {
     const Src* line = row(src, srcStep, j);
     T* out = row(dst, dstStep, j);
-    T* ring[2][K];
-    for (int q = 0; q < Rings; ++q) {
-      for (int i = 0; i < K; ++i) ring[q][i] = static_cast<T*>(table[q * K + i]);
-    }
     const T* const* centreA = ring[0] + R;
     const T* const* centreB = ring[Rings - 1] + R;
-    const bool vector = ForInterior(width, R, lanes, [&](ptrdiff_t x) {
+    // Both rings' horizontal sums are formed before either is stored: a
+    // store could alias the source as far as the compiler knows, and would
+    // make it load the source vectors and add the Laplace's shared pair
+    // again for the second ring.
+    const auto interior = [&](ptrdiff_t x) {
       const auto newA = FilterVector<FH>(dh, hA, line, x);
+      const auto newB = Rings == 2 ? FilterVector<FV>(dh, hB, line, x) : newA;
       hn::StoreU(newA, dh, ring[0][2 * R] + x);
+      if constexpr (Rings == 2) hn::StoreU(newB, dh, ring[1][2 * R] + x);
       auto sum = Apply<FV>(vA, [&](int i) {
         return i == R ? Widen(ds, newA) : LoadAs(ds, centreA[i] + x);
       });
       if constexpr (Rings == 2) {
-        const auto newB = FilterVector<FV>(dh, hB, line, x);
-        hn::StoreU(newB, dh, ring[1][2 * R] + x);
         sum = hn::Add(sum, Apply<FH>(vB, [&](int i) {
                 return i == R ? Widen(ds, newB) : LoadAs(ds, centreB[i] + x);
               }));
       }
       StoreSums(ds, sum, out + x);
-    });
-    if (vector) {
-      // The r columns at each end: horizontal through the twin, then the
-      // vertical pass over whole vectors there (recomputing a few columns
-      // with the same result).
-      FilterEdges(line, ring[0][2 * R], width, kh);
-      if (Rings == 2) FilterEdges(line, ring[1][2 * R], width, kv);
-      const auto columns = [&](ptrdiff_t x) {
-        StoreSums(ds, StackSums<FV, FH, Rings>(ds, vA, vB, centreA, centreB, x),
-                  out + x);
-      };
+    };
+    const ptrdiff_t stop = ahead.limit < last ? ahead.limit : last;
+    ptrdiff_t at = first;
+    for (; at < stop; at += lanes) {
+      hwy::Prefetch(reinterpret_cast<const uint8_t*>(line + at) + ahead.srcBytes);
+      PrefetchForWrite(reinterpret_cast<uint8_t*>(out + at) + ahead.dstBytes);
+      interior(at);
+    }
+    for (; at < last; at += lanes) interior(at);
+    interior(last);
+    // The r columns at an image end: horizontal through the twin, then the
+    // vertical pass over whole vectors there (recomputing a few columns
+    // with the same result).
+    const auto columns = [&](ptrdiff_t x) {
+      StoreSums(ds, StackSums<FV, FH, Rings>(ds, vA, vB, centreA, centreB, x),
+                out + x);
+    };
+    if (begin == 0) {
+      for (ptrdiff_t x = 0; x < R; ++x) {
+        ring[0][2 * R][x] = scalar::filterAt(line, width, x, kh);
+        if (Rings == 2) ring[1][2 * R][x] = scalar::filterAt(line, width, x, kv);
+      }
       for (ptrdiff_t x = 0; x < R; x += lanes) columns(x);
-      for (ptrdiff_t end = width; end > width - R; end -= lanes) columns(end - lanes);
-    } else {
+    }
+    if (end == width) {
+      for (ptrdiff_t x = width - R; x < width; ++x) {
+        ring[0][2 * R][x] = scalar::filterAt(line, width, x, kh);
+        if (Rings == 2) ring[1][2 * R][x] = scalar::filterAt(line, width, x, kv);
+      }
+      for (ptrdiff_t e = width; e > width - R; e -= lanes) columns(e - lanes);
+    }
+    for (int q = 0; q < Rings; ++q) {
+      T* oldest = ring[q][0];
+      for (int i = 0; i + 1 < K; ++i) ring[q][i] = ring[q][i + 1];
+      ring[q][K - 1] = oldest;
+    }
+  }
+}
+
+// Steady-state rows of the ring filters. Rows narrower than 2r + lanes go
+// through the twin row by row; wider ones run in blocks of rows, each block
+// tile by tile (see RingTile), the last tile of a row taking what is left
+// (between one and two tiles, so never less than a vector).
+template <class FH, class FV, int Rings, class DS, typename Src, typename T>
+void RingRowsT(DS ds, const Src* src, ptrdiff_t srcStep, T* dst,
+               ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
+               const kernels::RingRun<T>& run) {
+  constexpr int R = FH::kRadius;
+  constexpr int K = 2 * R + 1;
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(ds));
+  const HalfKernel<T>& kh = run.horizontal;
+  const HalfKernel<T>& kv = run.vertical;
+  const Taps<DS> vA(ds, kv), vB(ds, kh);
+  void** table = run.table;
+  const auto advance = [&](ptrdiff_t n) {
+    for (int q = 0; q < Rings; ++q) {
+      void* rotated[K];
+      for (int i = 0; i < K; ++i) rotated[i] = table[q * K + (i + n) % K];
+      for (int i = 0; i < K; ++i) table[q * K + i] = rotated[i];
+    }
+  };
+  if (width < 2 * R + lanes) {
+    for (ptrdiff_t j = 0; j < rows; ++j) {
+      const Src* line = row(src, srcStep, j);
+      T* ring[2][K];
+      for (int q = 0; q < Rings; ++q) {
+        for (int i = 0; i < K; ++i) ring[q][i] = static_cast<T*>(table[q * K + i]);
+      }
       for (ptrdiff_t x = 0; x < width; ++x) {
         ring[0][2 * R][x] = scalar::filterAt(line, width, x, kh);
         if (Rings == 2) ring[1][2 * R][x] = scalar::filterAt(line, width, x, kv);
       }
       const RowStack<T> a{ring[0], kv}, b{ring[Rings - 1], kh};
+      T* out = row(dst, dstStep, j);
       for (ptrdiff_t x = 0; x < width; ++x) {
         out[x] = scalar::combineAt(a, Rings == 2 ? &b : nullptr, x);
       }
+      advance(1);
     }
-    for (int q = 0; q < Rings; ++q) {
-      void* oldest = table[q * K];
-      for (int i = 0; i + 1 < K; ++i) table[q * K + i] = table[q * K + i + 1];
-      table[q * K + K - 1] = oldest;
+    return;
+  }
+  // A tile is a whole number of vectors, and wide enough that every tile's
+  // horizontal interior holds a vector.
+  ptrdiff_t tile = kRingTileBytes / static_cast<ptrdiff_t>(sizeof(T)) / lanes * lanes;
+  if (tile < 2 * lanes) tile = 2 * lanes;
+  for (ptrdiff_t j = 0; j < rows; j += kRingBlockRows) {
+    const ptrdiff_t n = rows - j < kRingBlockRows ? rows - j : kRingBlockRows;
+    const Src* blockSrc = row(src, srcStep, j);
+    T* blockDst = row(dst, dstStep, j);
+    for (ptrdiff_t begin = 0; begin < width;) {
+      const ptrdiff_t end = width - begin < 2 * tile ? width : begin + tile;
+      Ahead ahead{0, 0, 0};
+      if (end < width) {
+        ahead = {(end - begin) * static_cast<ptrdiff_t>(sizeof(Src)),
+                 (end - begin) * static_cast<ptrdiff_t>(sizeof(T)), width - (end - begin)};
+      } else if (rows - j - n >= kRingBlockRows) {
+        ahead = {kRingBlockRows * srcStep - begin * static_cast<ptrdiff_t>(sizeof(Src)),
+                 kRingBlockRows * dstStep - begin * static_cast<ptrdiff_t>(sizeof(T)),
+                 width};
+      }
+      RingTile<FH, FV, Rings>(ds, blockSrc, srcStep, blockDst, dstStep, n,
+                              width, begin, end, run, vA, vB, ahead);
+      begin = end;
     }
+    advance(n % K);
   }
 }
 
