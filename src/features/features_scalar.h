@@ -59,12 +59,13 @@ constexpr uint8_t kCannyEdge = 255;
 // Non-maximum suppression of pixel x of a row: `above`, `at` and `below`
 // point at column 0 of the magnitudes of the rows around it, each readable
 // one element beyond both ends. A candidate stays when it is strictly larger
-// than both neighbours along its direction; anything else gets 0.
-inline uint8_t cannySuppress(const float* above, const float* at,
-                             const float* below, ptrdiff_t x,
-                             uint8_t direction, float high) {
-  const float m = at[x];
-  float before, after;
+// than both neighbours along its direction; anything else gets 0. M is float,
+// or uint16_t for the stored 16-bit magnitudes below.
+template <typename M>
+inline uint8_t cannySuppress(const M* above, const M* at, const M* below,
+                             ptrdiff_t x, uint8_t direction, M high) {
+  const M m = at[x];
+  M before, after;
   switch (direction) {
     case kCannyHorizontal: before = at[x - 1]; after = at[x + 1]; break;
     case kCannyDiagonalSame: before = above[x - 1]; after = below[x + 1]; break;
@@ -114,17 +115,7 @@ inline uint8_t cannySuppress16(const uint16_t* above, const uint16_t* at,
   float m;
   uint8_t direction;
   cannyGradient(dx, dy, 0.0f, &m, &direction);
-  const uint16_t s = at[x];
-  uint16_t before, after;
-  switch (direction) {
-    case kCannyHorizontal: before = at[x - 1]; after = at[x + 1]; break;
-    case kCannyDiagonalSame: before = above[x - 1]; after = below[x + 1]; break;
-    case kCannyVertical: before = above[x]; after = below[x]; break;
-    case kCannyDiagonalOther: before = above[x + 1]; after = below[x - 1]; break;
-    default: return 0;
-  }
-  if (!(s > before && s > after)) return 0;
-  return s > high ? kCannyEdge : kCannyWeak;
+  return cannySuppress(above, at, below, x, direction, high);
 }
 
 // In-place products of one row of 16-bit derivatives: dx (and dy) rows hold
