@@ -144,21 +144,17 @@ def test_status_exceptions_survive_pickling():
     assert (again.status, again.function) == (-6, "ruxiLaplaceInitAlloc")
 
 
-def test_an_unknown_status_raises_the_base_class_and_pickles(monkeypatch):
-    name = "ruxiAbsDiffC_8u_C1R"
-    monkeypatch.setitem(_native.functions, name, lambda *args: -1000)
-    with pytest.raises(derivi6.Derivi6Error,
-                       match=r"ruxiAbsDiffC_8u_C1R returned unknown status \(-1000\)") as info:
+@pytest.mark.parametrize("status, error, name", [
+    (-9, derivi6.NoMemoryError, "ruxStatusNoMemory"),
+    # a code the package does not know raises the base class, which pickles too
+    (-1000, derivi6.Derivi6Error, "unknown status"),
+])
+def test_a_failing_call_raises_the_exception_of_its_status(monkeypatch, status, error, name):
+    function = "ruxiAbsDiffC_8u_C1R"
+    monkeypatch.setitem(_native.functions, function, lambda *args: status)
+    with pytest.raises(error, match=rf"{function} returned {name} \({status}\)") as info:
         derivi6.absdiff(u8, 1)
+    assert type(info.value) is error
+    assert info.value.status == status and info.value.function == function
     again = pickle.loads(pickle.dumps(info.value))
-    assert type(again) is derivi6.Derivi6Error and str(again) == str(info.value)
-    assert again.status == -1000
-
-
-def test_a_failing_call_raises_the_exception_of_its_status(monkeypatch):
-    name = "ruxiAbsDiffC_8u_C1R"
-    monkeypatch.setitem(_native.functions, name, lambda *args: -9)
-    with pytest.raises(derivi6.NoMemoryError,
-                       match=r"ruxiAbsDiffC_8u_C1R returned ruxStatusNoMemory \(-9\)") as info:
-        derivi6.absdiff(u8, 1)
-    assert info.value.status == -9 and info.value.function == name
+    assert type(again) is error and str(again) == str(info.value)
