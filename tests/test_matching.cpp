@@ -464,6 +464,30 @@ TEST(MatchTemplateNormalised, HugeFloatEnergies) {
   }
 }
 
+// Columns of 39 placements whose window energies are ordinary in the upper
+// rows and beyond the float range in the lower ones, so that vectors of
+// scores hold both kinds of lanes on every target. The small rows come first:
+// the 32f window sums slide downwards, and subtracting huge rows from them
+// would leave only rounding.
+TEST_P(MatchTemplateTest, FloatScoresAcrossTheFloatRange) {
+  GuardedImage<float> src(8, 40), tpl(3, 2);
+  src.fillRandom(23, 1.0, 3.0);
+  for (int y = 20; y < 40; ++y)
+    for (int x = 0; x < 8; ++x) src.at(x, y) *= 1e19f;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) tpl.at(x, y) = src.at(2 + x, 30 + y);
+  for (int m : {1, 3, 5}) {
+    SCOPED_TRACE(kMeasureNames[m]);
+    const GuardedImage<float> dst = runMatch(m, src, tpl);
+    const std::vector<float> want = referenceScores(kMeasures[m], src, tpl);
+    for (int y = 0, i = 0; y < dst.height(); ++y) {
+      for (int x = 0; x < dst.width(); ++x, ++i) {
+        ASSERT_NEAR(want[i], dst.at(x, y), 1e-5) << "at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------- buffer sizes
 
 TEST(MatchTemplateBufferSize, AreasPerMeasure) {
