@@ -17,6 +17,7 @@
 
 #include "derivi6.h"
 #include "filters/conv_state.h"
+#include "filters/filters_kernels.h"
 #include "filters/filters_scalar.h"
 #include "support/guarded_image.h"
 #include "support/memory_limit.h"
@@ -506,6 +507,36 @@ TEST_P(SeparableTest, ColumnTilesMatchDefinition) {
       checkTiles<float>(f, size, floatWidths, rng);
       checkTiles<uint8_t>(f, size, shortWidths, rng);
     }
+  }
+}
+
+// A call that reads and writes at least kNarrowRingBytes runs its 32f ring
+// rows with vectors of at most 32 bytes on wider targets. Such a whole image
+// gives the exact sums of the definition, and over random floats the same
+// bits as strips of 64 rows (calls that keep the full vectors).
+TEST_P(SeparableTest, StreamingCallsMatchDefinitionAndStrips) {
+  const int w = 769;
+  const int h = static_cast<int>(derivi6::kernels::kNarrowRingBytes / (2 * sizeof(float) * w)) + 2;
+  std::vector<int> strips(h / 64, 64);
+  strips.back() += h % 64;
+  for (Filter f : {Filter::Laplace, Filter::Sobel}) {
+    SCOPED_TRACE(::testing::Message() << "filter " << int(f));
+    const int xo = f == Filter::Sobel ? 1 : 0, yo = f == Filter::Sobel ? 1 : 0;
+    State state;
+    ASSERT_EQ(ruxStatusOk, makeState(f, w, ruxType32f, 3, &state, xo, yo));
+    GuardedImage<float> src(w, h);
+    fillPixels(&src, 5);
+    GuardedImage<float> whole(w, h);
+    runStrips(Members<float>::of(f), state.p, src, &whole, {h}, 1);
+    EXPECT_TRUE(sameValues(whole, expectedImage<float, float>(src, passesOf(f, 3, xo, yo, 0))));
+    EXPECT_TRUE(whole.guardsIntact());
+
+    src.fillRandom(11, -100.0, 100.0);
+    runStrips(Members<float>::of(f), state.p, src, &whole, {h}, 1);
+    GuardedImage<float> split(w, h);
+    runStrips(Members<float>::of(f), state.p, src, &split, strips, 1);
+    EXPECT_TRUE(sameImage(whole, split));
+    EXPECT_TRUE(split.guardsIntact());
   }
 }
 

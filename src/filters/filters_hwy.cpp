@@ -608,6 +608,15 @@ void RingRows8s(const int8_t* src, ptrdiff_t srcStep, int16_t* dst,
 void RingRows32f(const float* src, ptrdiff_t srcStep, float* dst,
                  ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
                  const kernels::RingRun<float>& run) {
+#if HWY_MAX_BYTES > 32
+  const uint64_t bytes = uint64_t{2} * sizeof(float) * static_cast<uint64_t>(rows) *
+                         static_cast<uint64_t>(width);
+  if (hn::Lanes(hn::ScalableTag<float>()) > 8 && bytes >= kernels::kNarrowRingBytes) {
+    RingRowsWith<true>(hn::CappedTag<float, 8>(), src, srcStep, dst, dstStep,
+                       rows, width, run);
+    return;
+  }
+#endif
   RingRowsWith<true>(hn::ScalableTag<float>(), src, srcStep, dst, dstStep,
                      rows, width, run);
 }

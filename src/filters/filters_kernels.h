@@ -109,6 +109,16 @@ void ringRows(const float* src, ptrdiff_t srcStep, float* dst,
               ptrdiff_t dstStep, ptrdiff_t rows, ptrdiff_t width,
               const RingRun<float>& run);
 
+// 32f ring rows of a call that reads and writes at least this many bytes
+// (4 x rows x width each way) run with vectors of at most 32 bytes. Such a
+// call streams its rows from beyond the caches, and there the narrower
+// vectors were much faster on the AVX-512 machine we measure on (Laplace
+// 3x3 at 4096x4096: 8.5 -> 5.9 ms; Sobel 6.1 -> 5.4 ms), while calls that
+// stay in cache are faster with full vectors (640x480: 0.074 against
+// 0.085 ms); at 1920x1080 (16 MB) both are within noise of each other.
+// The results are the same either way.
+constexpr uint64_t kNarrowRingBytes = uint64_t{8} << 20;
+
 // Steady-state rows of the box sum: table entries 0 .. 2 radius hold the
 // row sums of the window (entry 0 the row about to leave it), entry
 // 2 radius + 1 the running column sums. For each of `rows` source rows:
