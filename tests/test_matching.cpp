@@ -257,13 +257,18 @@ struct Shape {
 // columns are converted through 4096 doubles: 40 x 30 gives bands of 40
 // windows (40, 40, 16 and one single window), 64 x 32 too large for one group.
 // 8-bit results are matched in bands of 256 result rows: 14 x 263 with a
-// 4 x 6 template has 258, a whole band and two rows.
+// 4 x 6 template has 258, a whole band and two rows. Templates 2 to 64
+// wide (widths that divide 64) with 65 to 1024 elements, whole vectors
+// and a last part (16 x 9, 8 x 20), each with enough rows for groups of
+// four windows per residue and some left over.
 const Shape kShapes[] = {{37, 23, 5, 4},   {9, 7, 9, 7},     {20, 6, 1, 1},    {70, 5, 33, 1},
                          {6, 40, 1, 13},   {48, 9, 17, 3},   {12, 12, 4, 11},  {80, 40, 64, 32},
                          {11, 6, 3, 3},    {20, 7, 4, 4},    {20, 8, 17, 1},   {21, 5, 5, 3},
                          {40, 10, 33, 3},  {9, 13, 5, 5},    {70, 12, 65, 4},  {7, 70, 3, 67},
                          {125, 80, 120, 40}, {100, 70, 100, 60}, {45, 126, 40, 30},
-                         {14, 263, 4, 6}};
+                         {14, 263, 4, 6},
+                         {40, 60, 16, 16}, {50, 70, 32, 32}, {30, 50, 16, 9},  {20, 60, 8, 20},
+                         {70, 30, 64, 3},  {12, 100, 4, 40}, {5, 200, 2, 64}};
 
 class MatchTemplateTest : public derivi6_test::PerTarget {};
 DERIVI6_PER_TARGET(MatchTemplateTest);

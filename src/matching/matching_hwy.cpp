@@ -16,9 +16,11 @@
 
 #include "matching/matching_kernels.h"
 
+#include <array>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "matching/matching_hwy.cpp"
@@ -368,9 +370,83 @@ HWY_INLINE __m512i WindowPart(const uint8_t* p, size_t i, size_t end,
   return _mm512_xor_si512(LoadPart(p, i, end), flip);
 }
 
+// Windows whose stride divides 64 and which span 2 to 16 vectors. Window
+// y + q, q = 64 / stride, starts one vector after window y, so the windows
+// y = r, r + q, r + 2q, ... of each residue r read their bytes from one grid
+// of vectors, window m of it taking vectors m to m + C - 1. Four
+// consecutive windows of a residue are formed together from C + 3 vectors,
+// each loaded and moved to the signed range once and multiplied by the
+// template part each of the four windows puts on it, instead of 4 C loads;
+// the C template vectors stay in registers. The last template vector is
+// zero past n, so the window bytes a vector holds past a window's end add
+// nothing; a vector that would reach past the end of the last window is
+// loaded masked. Lanes stay below 1024 x 255 x 128 < 2^25.
+template <int C>
+DERIVI6_VNNI void CrossCorrGrid8u(const uint8_t* a, size_t stride,
+                                  const uint8_t* b, size_t n, size_t count,
+                                  int64_t* out) {
+  const int64_t bias = 128 * static_cast<int64_t>(SumBytes(b, n, 0));
+  const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+  __m512i t[C];
+#pragma GCC unroll 16
+  for (int j = 0; j + 1 < C; ++j) t[j] = _mm512_loadu_si512(b + 64 * j);
+  t[C - 1] = LoadPart(b, 64 * (C - 1), n);
+  const size_t limit = (count - 1) * stride + n;  // end of the last window
+  const auto vector = [&](size_t at) {
+    return at + 64 <= limit ? _mm512_xor_si512(_mm512_loadu_si512(a + at), flip)
+                            : WindowPart(a, at, limit, flip);
+  };
+  const size_t q = 64 / stride;
+  for (size_t r = 0; r < q && r < count; ++r) {
+    const size_t windows = (count - r + q - 1) / q;
+    size_t m = 0;
+    for (; m + 4 <= windows; m += 4) {
+      const size_t at = r * stride + 64 * m;
+      __m512i acc[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(),
+                        _mm512_setzero_si512(), _mm512_setzero_si512()};
+#pragma GCC unroll 32
+      for (int k = 0; k < C + 3; ++k) {
+        const __m512i v = vector(at + 64 * static_cast<size_t>(k));
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i) {
+          // Window m + i puts its template vector k - i on this one.
+          if (k - i >= 0 && k - i < C) acc[i] = _mm512_dpbusd_epi32(acc[i], t[k - i], v);
+        }
+      }
+      const __m128i totals = TotalsOf4(acc[0], acc[1], acc[2], acc[3]);
+      out[r + q * m] = bias + _mm_extract_epi32(totals, 0);
+      out[r + q * (m + 1)] = bias + _mm_extract_epi32(totals, 1);
+      out[r + q * (m + 2)] = bias + _mm_extract_epi32(totals, 2);
+      out[r + q * (m + 3)] = bias + _mm_extract_epi32(totals, 3);
+    }
+    for (; m < windows; ++m) {
+      const size_t at = r * stride + 64 * m;
+      __m512i acc = _mm512_setzero_si512();
+#pragma GCC unroll 16
+      for (int k = 0; k < C; ++k) {
+        acc = _mm512_dpbusd_epi32(acc, t[k], vector(at + 64 * static_cast<size_t>(k)));
+      }
+      out[r + q * m] = bias + _mm512_reduce_add_epi32(acc);
+    }
+  }
+}
+
+using GridKernel = void (*)(const uint8_t*, size_t, const uint8_t*, size_t,
+                            size_t, int64_t*);
+template <size_t... C>
+constexpr std::array<GridKernel, sizeof...(C)> GridKernels(std::index_sequence<C...>) {
+  return {&CrossCorrGrid8u<static_cast<int>(C) + 2>...};
+}
+
 DERIVI6_VNNI void CrossCorrMany8u(const uint8_t* a, size_t stride,
                                   const uint8_t* b, size_t n, size_t count,
                                   int64_t* out) {
+  if (count > 0 && 64 % stride == 0 && n > 64 && n <= 16 * 64) {
+    static constexpr std::array<GridKernel, 15> kGrid =
+        GridKernels(std::make_index_sequence<15>());
+    kGrid[(n + 63) / 64 - 2](a, stride, b, n, count, out);
+    return;
+  }
   const int64_t bias = 128 * static_cast<int64_t>(SumBytes(b, n, 0));
   const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
   size_t y = 0;
