@@ -13,6 +13,7 @@ Run by CTest as derivi_cli (DERIVI names the tool), or by hand:
 
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -606,6 +607,25 @@ def test_outputs_that_are_not_files_are_written_into(work):
     assert stat.S_ISFIFO(os.stat(work / "pipe.raw").st_mode)
     run(work, "sobel sample u.png --raw /dev/null", writes=["u.png"])
     assert stat.S_ISCHR(os.stat("/dev/null").st_mode)
+
+
+def test_a_failed_write_replaces_no_output(work):
+    # A file size limit between the sizes of the two outputs (1213 and 2400
+    # bytes) makes the raw values fail when they are written out, after the
+    # image is complete: neither output is replaced, as when a disk fills.
+    (work / "s.pgm").write_bytes(b"an earlier image")
+    (work / "s.raw").write_bytes(b"earlier values")
+    before = snapshot(work)
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (2000, 2000))
+
+    r = subprocess.run([DERIVI, "sobel", "CAM.PGM", "s.pgm", "--raw", "s.raw"], cwd=work,
+                       capture_output=True, text=True, preexec_fn=limited, timeout=300)
+    assert r.returncode == 1, r.stdout + r.stderr
+    assert "cannot write s.raw: File too large" in r.stderr
+    assert snapshot(work) == before
 
 
 STREAMED = ["sobel --dx 1 --dy 1 --ksize 5", "laplace --ksize 7", "boxsum --ksize 3",

@@ -183,28 +183,25 @@ void OutputFile::checkWrites() {
   }
 }
 
-void OutputFile::commit() {
+void OutputFile::finish() {
   if (!file_) throw Failure("cannot write " + path_ + ": written already");
-  if (temp_.empty()) {
-    // Written straight into a device or pipe: nothing to rename.
-    const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
-    const int writeError = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!written || !closed) {
-      throw Failure("cannot write " + path_ + ": " + std::strerror(written ? errno : writeError));
-    }
-    return;
-  }
-  const bool written =
-      std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
+  // Buffered bytes reach the disk here, so a full disk shows here at the
+  // latest: fsync waits for the file's blocks.
+  const bool written = std::fflush(file_) == 0 && !std::ferror(file_) &&
+                       (temp_.empty() || ::fsync(::fileno(file_)) == 0);
   const int writeError = errno;
   const bool closed = std::fclose(file_) == 0;
+  const int closeError = errno;
   file_ = nullptr;
   if (!written || !closed) {
     discard();
-    throw Failure("cannot write " + path_ + ": " + std::strerror(written ? errno : writeError));
+    throw Failure("cannot write " + path_ + ": " + std::strerror(written ? closeError : writeError));
   }
+}
+
+void OutputFile::publish() {
+  // Written straight into a device or pipe: nothing to rename.
+  if (temp_.empty()) return;
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int renameError = errno;
     discard();
@@ -215,9 +212,19 @@ void OutputFile::commit() {
   slot_ = -1;
 }
 
-void commitAll(std::initializer_list<OutputFile*> outputs) {
+void OutputFile::commit() {
+  finish();
+  publish();
+}
+
+void commitAll(const std::vector<OutputFile*>& outputs) {
+  // Every output is complete on disk before the first one replaces a file,
+  // so a write that fails (a full disk) leaves all of them as they were.
   for (OutputFile* out : outputs) {
-    if (out) out->commit();
+    if (out) out->finish();
+  }
+  for (OutputFile* out : outputs) {
+    if (out) out->publish();
   }
 }
 

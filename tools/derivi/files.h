@@ -8,7 +8,6 @@
 #define DERIVI_FILES_H_
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,6 +48,11 @@ class OutputFile {
   void checkWrites();
   // Flushes and closes the temporary file and renames it over the output.
   void commit();
+  // commit() in two steps, for several outputs: finish() writes everything
+  // out and closes the file (a failure removes the temporary file), then
+  // publish() renames it over the output.
+  void finish();
+  void publish();
 
  private:
   std::string path_;    // as the user named it
@@ -59,8 +63,10 @@ class OutputFile {
   void discard();
 };
 
-// Commits several outputs once all of them are complete.
-void commitAll(std::initializer_list<OutputFile*> outputs);
+// Commits several outputs: each is written out and closed first, and only
+// when all of them are complete are they renamed over the outputs, so a
+// failed write leaves every output as it was. Null entries are skipped.
+void commitAll(const std::vector<OutputFile*>& outputs);
 
 // Removes the temporary files of outputs in progress on SIGINT, SIGTERM,
 // SIGHUP and SIGPIPE before the process ends.

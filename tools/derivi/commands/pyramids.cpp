@@ -157,7 +157,9 @@ int runPyramid(const Invocation& inv) {
         std::make_unique<OutputFile>(last ? combined : levelName(static_cast<int>(i))));
     writeImage(*outputs.back(), last ? all : pyramid[i]);
   }
-  for (const auto& out : outputs) out->commit();
+  std::vector<OutputFile*> written;
+  for (const auto& out : outputs) written.push_back(out.get());
+  commitAll(written);
   folder.keep();
   for (size_t i = 0; i <= pyramid.size(); ++i) {
     const Image& image = i == pyramid.size() ? all : pyramid[i];
