@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+#include "image_io.h"
+#include "options.h"
+
 namespace derivi {
 namespace {
 
@@ -12,6 +15,8 @@ namespace {
 constexpr long long kLargeImage = 1LL << 20;
 
 }  // namespace
+
+int stripRows(const Invocation& inv) { return inv.integer("--strip", 0, 1, kMaxSide); }
 
 Progress::Progress(const std::string& what, int width, int height, int passes)
     : what_(what),

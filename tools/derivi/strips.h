@@ -7,12 +7,23 @@
 
 #include <string>
 
+#include "command.h"
 #include "derivi6.h"
 
 namespace derivi {
 
+class Invocation;
+
 // Source rows per strip when streaming without --strip.
 constexpr int kStreamRows = 64;
+
+// --strip, as the filter and morphology commands take it.
+constexpr Option kStripOption{"--strip", OptionKind::Value, "ROWS",
+                              "source rows per library call, any split giving the same result "
+                              "(default: the whole image in one call; 64 with --stream)"};
+
+// The --strip value: 1 to the largest image height, 0 when not given.
+int stripRows(const Invocation& inv);
 
 // The mode of a strip of `rows` source rows starting at row `first` of an
 // image `height` rows high: the whole image, its first, a middle or its last

@@ -8,14 +8,12 @@
 #include "derivi6.h"
 #include "filter_run.h"
 #include "options.h"
+#include "strips.h"
 
 namespace derivi {
 namespace {
 
 constexpr Option kKsize{"--ksize", OptionKind::Value, "K", "kernel size: 3, 5 or 7 (default 3)"};
-constexpr Option kStrip{"--strip", OptionKind::Value, "ROWS",
-                        "source rows per library call, any split giving the same result "
-                        "(default: the whole image in one call; 64 with --stream)"};
 constexpr Option kRaw{"--raw", OptionKind::OutputFile, "FILE",
                       "also write the values as signed 16-bit little-endian, rows back to "
                       "back (default: not written)"};
@@ -23,9 +21,6 @@ constexpr Option kStream{"--stream", OptionKind::Switch, "",
                          "read the input and write the outputs row block by row block, "
                          "holding a few blocks in memory whatever the image size; the input "
                          "is read twice, the output is the same (default: off)"};
-
-// The strip size in rows: 1 to the largest image height.
-int stripRows(const Invocation& inv) { return inv.integer("--strip", 0, 1, kMaxSide); }
 
 const std::string kFilterText =
     "The input is read as grey (RGB turned grey by BT.601 luma). Borders replicate the first and "
@@ -59,7 +54,7 @@ const Command kSobel(
     {{"--dx", OptionKind::Value, "N", "order of the derivative along x, 0 to K - 1 (default 1)"},
      {"--dy", OptionKind::Value, "N", "order of the derivative along y, 0 to K - 1 (default 0)"},
      kKsize,
-     kStrip,
+     kStripOption,
      kRaw,
      kStream},
     "derivi sobel photo.png photo-dy.png --dx 0 --dy 1 --ksize 5", runSobel);
@@ -85,7 +80,7 @@ int runLaplace(const Invocation& inv) {
 const Command kLaplace("laplace", "filters", "[IMAGE [OUT]]", 1, OutputKind::Image,
                        "Laplace filter with a K x K kernel: d2/dx2 + d2/dy2, each smoothed across",
                        kFilterText + " Size 3 is the kernel 2 0 2 / 0 -8 0 / 2 0 2.",
-                       {kKsize, kStrip, kRaw, kStream},
+                       {kKsize, kStripOption, kRaw, kStream},
                        "derivi laplace photo.png photo-laplace.png --ksize 5", runLaplace);
 
 int runBoxSum(const Invocation& inv) {
@@ -95,7 +90,7 @@ int runBoxSum(const Invocation& inv) {
 
 const Command kBoxSum("boxsum", "filters", "[IMAGE [OUT]]", 1, OutputKind::Image,
                       "unnormalised sum over K x K boxes; the picture shows the box blur",
-                      kFilterText, {kKsize, kStrip, kRaw, kStream},
+                      kFilterText, {kKsize, kStripOption, kRaw, kStream},
                       "derivi boxsum photo.png photo-blur.png --ksize 7", runBoxSum);
 
 int runScharr(const Invocation& inv) {

@@ -81,11 +81,11 @@ class State {
 
 const char* passName(bool erode) { return erode ? "erosion strip" : "dilation strip"; }
 
-Image morph(const Image& in, bool erode, const Element& e, int stripRows) {
+Image morph(const Image& in, bool erode, const Element& e, int strip) {
   State state(in.width, in.channels, e);
   const StripFn fn = stripFunction(erode, e.shape, in.channels);
   Image out = makeImage(in.width, in.height, in.channels);
-  const int block = stripRows == 0 ? in.height : stripRows;
+  const int block = strip == 0 ? in.height : strip;
   int dstRow = 0;
   for (int srcRow = 0; srcRow < in.height;) {
     const int rows = std::min(block, in.height - srcRow);
@@ -105,7 +105,7 @@ Image morph(const Image& in, bool erode, const Element& e, int stripRows) {
 
 // Erosion or dilation from file to file, row block by row block: holds one
 // block of source rows, the output rows of one call and the state's ring.
-void stream(const Invocation& inv, bool erode, const Element& e, int stripRows) {
+void stream(const Invocation& inv, bool erode, const Element& e, int strip) {
   const std::string& path = inv.inputs.front();
   ImageReader reader(path, true);
   noteConversions(path, reader, false);
@@ -115,7 +115,7 @@ void stream(const Invocation& inv, bool erode, const Element& e, int stripRows) 
   // Rows of the element below its anchor: a call's output trails its input
   // by that many rows, and a first strip must hold more rows than that.
   const int below = std::max(e.size.height - 1 - e.anchor.y, 0);
-  const int block = std::max(stripRows > 0 ? stripRows : kStreamRows, below + 1);
+  const int block = std::max(strip > 0 ? strip : kStreamRows, below + 1);
   std::vector<uint8_t> src(static_cast<size_t>(block) * step);
   std::vector<uint8_t> dst(static_cast<size_t>(block + below) * step);
   Progress progress(inv.command.name, width, height, 1);
@@ -140,13 +140,13 @@ void stream(const Invocation& inv, bool erode, const Element& e, int stripRows) 
 // steps: one letter per pass, 'e' erosion, 'd' dilation.
 int runMorphology(const Invocation& inv, const char* steps) {
   const Element e = readElement(inv);
-  const int stripRows = inv.integer("--strip", 0, 1, kMaxSide);
+  const int strip = stripRows(inv);
   if (inv.has("--stream")) {
-    stream(inv, steps[0] == 'e', e, stripRows);
+    stream(inv, steps[0] == 'e', e, strip);
     return 0;
   }
   Image image = loadImage(inv.inputs.front());
-  for (const char* step = steps; *step; ++step) image = morph(image, *step == 'e', e, stripRows);
+  for (const char* step = steps; *step; ++step) image = morph(image, *step == 'e', e, strip);
   saveImage(inv.out, image);
   return 0;
 }
@@ -164,9 +164,6 @@ constexpr Option kSize{"--size", OptionKind::Value, "WxH",
 constexpr Option kAnchor{"--anchor", OptionKind::Value, "X,Y",
                          "the element's pixel on the output pixel, inside the element "
                          "(default: its centre, W/2,H/2)"};
-constexpr Option kStrip{"--strip", OptionKind::Value, "ROWS",
-                        "source rows per library call, any split giving the same result "
-                        "(default: the whole image in one call; 64 with --stream)"};
 constexpr Option kStream{"--stream", OptionKind::Switch, "",
                          "read the input and write the output row block by row block, "
                          "holding a few blocks in memory whatever the image size (default: "
@@ -178,20 +175,20 @@ constexpr char kText[] =
 
 const Command kErode("erode", "morphology", "[IMAGE [OUT]]", 1, OutputKind::Image,
                      "grey erosion: the minimum over the element", kText,
-                     {kShape, kSize, kAnchor, kStrip, kStream},
+                     {kShape, kSize, kAnchor, kStripOption, kStream},
                      "derivi erode photo.png photo-eroded.png --shape ellipse --size 7x7",
                      runErode);
 const Command kDilate("dilate", "morphology", "[IMAGE [OUT]]", 1, OutputKind::Image,
                       "grey dilation: the maximum over the element", kText,
-                      {kShape, kSize, kAnchor, kStrip, kStream},
+                      {kShape, kSize, kAnchor, kStripOption, kStream},
                       "derivi dilate big.png big-dilated.png --size 5x5 --stream", runDilate);
 const Command kOpen("open", "morphology", "[IMAGE [OUT]]", 1, OutputKind::Image,
                     "opening: erosion, then dilation with the same element", kText,
-                    {kShape, kSize, kAnchor, kStrip},
+                    {kShape, kSize, kAnchor, kStripOption},
                     "derivi open photo.png photo-opened.png --shape cross --size 5x5", runOpen);
 const Command kClose("close", "morphology", "[IMAGE [OUT]]", 1, OutputKind::Image,
                      "closing: dilation, then erosion with the same element", kText,
-                     {kShape, kSize, kAnchor, kStrip},
+                     {kShape, kSize, kAnchor, kStripOption},
                      "derivi close photo.png photo-closed.png --size 15x15", runClose);
 
 }  // namespace
