@@ -441,7 +441,7 @@ constexpr std::array<GridKernel, sizeof...(C)> GridKernels(std::index_sequence<C
 DERIVI6_VNNI void CrossCorrMany8u(const uint8_t* a, size_t stride,
                                   const uint8_t* b, size_t n, size_t count,
                                   int64_t* out) {
-  if (count > 0 && 64 % stride == 0 && n > 64 && n <= 16 * 64) {
+  if (count > 0 && stride > 0 && 64 % stride == 0 && n > 64 && n <= 16 * 64) {
     static constexpr std::array<GridKernel, 15> kGrid =
         GridKernels(std::make_index_sequence<15>());
     kGrid[(n + 63) / 64 - 2](a, stride, b, n, count, out);
