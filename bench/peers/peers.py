@@ -30,6 +30,21 @@ for _v in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS",
 
 import argparse  # noqa: E402
 import ctypes  # noqa: E402
+
+# The peers allocate their results and temporaries on every call. A program
+# that calls them in a loop soon reuses that memory, but whether glibc keeps
+# it or hands it back to the system (to fault it in again, page by page, on
+# the next call) depends on what else the process has allocated: scikit-image's
+# match_template took 15-22 ms or 130-200 ms at 640x480 in different runs.
+# Fixing glibc's thresholds where its own adjustment ends up (blocks up to
+# 32 MiB from the heap) and never trimming the heap gives every peer the
+# reused memory of a long-running program, in every run.
+try:
+    _libc = ctypes.CDLL("libc.so.6")
+    _libc.mallopt(-3, 32 << 20)  # M_MMAP_THRESHOLD
+    _libc.mallopt(-1, 1 << 30)   # M_TRIM_THRESHOLD
+except (OSError, AttributeError):
+    pass
 import math  # noqa: E402
 import platform  # noqa: E402
 import statistics  # noqa: E402
@@ -712,28 +727,38 @@ def row_pyr_up(inp, w, h, vips):
     return mine, peers
 
 
-TEMPLATE = 16
-
-
-def row_match(inp, w, h, vips):
+def row_match(inp, w, h, vips, k=16, float32=False):
     a = inp.photo("camera", w, h)
-    t = np.ascontiguousarray(a[h // 2:h // 2 + TEMPLATE, w // 2:w // 2 + TEMPLATE])
-    rw, rh = w - TEMPLATE + 1, h - TEMPLATE + 1
+    if float32:
+        a = a.astype(np.float32)
+    t = np.ascontiguousarray(a[h // 2:h // 2 + k, w // 2:w // 2 + k])
+    rw, rh = w - k + 1, h - k + 1
     o = np.empty((rh, rw), np.float32)
     n = c_int()
     assert d6("ruxiMatchTemplateGetBufSize_CoeffNormed")(
-        Size(w, h), Size(TEMPLATE, TEMPLATE), TYPE8U, byref(n)) == 0
+        Size(w, h), Size(k, k), TYPE32F if float32 else TYPE8U, byref(n)) == 0
     buf = np.empty(max(n.value, 1), np.uint8)
-    f = d6("ruxiMatchTemplate_CoeffNormed_8u32f_C1R")
-    size, tsize = Size(w, h), Size(TEMPLATE, TEMPLATE)
+    f = d6("ruxiMatchTemplate_CoeffNormed_32f_C1R" if float32
+           else "ruxiMatchTemplate_CoeffNormed_8u32f_C1R")
+    size, tsize = Size(w, h), Size(k, k)
+    esize = a.itemsize
 
-    mine = Calls([(f.__name__, [a, w, size, t, TEMPLATE, tsize, o, 4 * rw, buf], [])],
+    mine = Calls([(f.__name__, [a, esize * w, size, t, esize * k, tsize, o, 4 * rw, buf], [])],
                  lambda: o)
 
     agree = close(2e-3)
+    if float32:
+        # scikit-image keeps float32 input in float32 through its FFT, which
+        # puts its scores up to a few hundredths off on flat areas of the
+        # photograph; derivi6's double sums agree with its float64 run.
+        def agree(x, y):
+            return (close(5e-2)(x, y) + "; derivi6 against skimage's float64 run: "
+                    + close(1e-6)(x, skf.match_template(a.astype(np.float64),
+                                                        t.astype(np.float64))))
     peers = []
     if skimage:
-        peers.append(("skimage", "feature.match_template (FFT, float64)",
+        peers.append(("skimage", "feature.match_template (FFT, float64)" if not float32
+                      else "feature.match_template (FFT, float32)",
                       lambda: skf.match_template(a, t), agree))
     if vips:
         va, vt = vips.wrap(a), vips.wrap(t)
@@ -744,10 +769,18 @@ def row_match(inp, w, h, vips):
         def centred(x, y):
             if y is None:
                 return "n/a (size differs)"
-            c = TEMPLATE // 2
+            c = k // 2
             return close(2e-3)(x, y[c:c + rh, c:c + rw]) + " (shifted by half the template)"
         peers.append(("libvips", "vips_spcor", op, centred))
     return mine, peers
+
+
+def row_match32(inp, w, h, vips):
+    return row_match(inp, w, h, vips, k=32)
+
+
+def row_match32_32f(inp, w, h, vips):
+    return row_match(inp, w, h, vips, k=32, float32=True)
 
 
 def row_canny(inp, w, h, vips, low=100.0, high=300.0):
@@ -902,7 +935,9 @@ ROWS = [
     ("flood", "flood fill 4-connected 8u", row_flood),
     ("pyr_down", "Gaussian pyramid down 8u", row_pyr_down),
     ("pyr_up", "Gaussian pyramid up 8u (size = result)", row_pyr_up),
-    ("match", f"match template {TEMPLATE}x{TEMPLATE} CoeffNormed 8u", row_match),
+    ("match", "match template 16x16 CoeffNormed 8u", row_match),
+    ("match32", "match template 32x32 CoeffNormed 8u", row_match32),
+    ("match32_32f", "match template 32x32 CoeffNormed 32f", row_match32_32f),
     ("canny", "Canny (Sobel 3x3 + edges) 8u", row_canny),
     ("canny_low", "Canny 20/60 (Sobel 3x3 + edges) 8u", row_canny_low),
     ("min_eigen", "min eigenvalue 3x3/3x3 8u->32f", row_min_eigen),
@@ -942,7 +977,24 @@ def _note_arctan(w, h, t6, peers):
             f"and returns radians.")
 
 
-NOTES = {"min_max": _note_min_max, "arctan": _note_arctan}
+def _note_match_32f(w, h, t6, peers):
+    t = peers.get("skimage")
+    if t is None:
+        return None
+    k = 32
+    terms = (w - k + 1) * (h - k + 1) * k * k
+    return (f"derivi6 forms every placement's sums directly, each product and "
+            f"addition in double precision in a fixed order ({terms / 1e6:.0f} M "
+            f"products here, {t6 / terms * 1e12:.0f} ps each); its scores agree "
+            f"with scikit-image's float64 run to about 1e-7. scikit-image keeps "
+            f"float32 input in float32 through an FFT, whose cost hardly depends "
+            f"on the template's size, and its scores are up to a few hundredths "
+            f"off on flat areas. For 8-bit data derivi6's sums are exact integers "
+            f"and the row above is far ahead.")
+
+
+NOTES = {"min_max": _note_min_max, "arctan": _note_arctan,
+         "match32_32f": _note_match_32f}
 
 
 # ---------------------------------------------------------------------------
@@ -1152,7 +1204,9 @@ def main():
           "- Times are CPU time of the process (so a busy machine preempting the run does not count), medians of interleaved rounds (derivi6 and every peer in turn, "
           f"at least 3 rounds, about {args.budget} s per row); only the operation is "
           "timed, with inputs, outputs, states and buffers made beforehand. derivi6 is "
-          "called through ctypes (about 1 us per call).",
+          "called through ctypes (about 1 us per call). glibc's allocator is set to "
+          "serve blocks up to 32 MiB from the heap and never to trim it, so the peers' "
+          "temporaries reuse memory from call to call as in a long-running program.",
           "- Images: camera.png (and brick.png, coins.png) from the sample photographs, "
           "scaled bilinearly to each size; masks, binary images and gradient fields are "
           "derived from them.",
