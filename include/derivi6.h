@@ -1483,12 +1483,12 @@ DERIVI6_API RuxStatus m6_rxcvPyrDownG5x5_8s(const Rux8s* pSrc, int srcStep,
  * at least the size that ruxiMatchTemplateGetBufSize_<measure> reports for
  * the same sizes and type; nothing is allocated. The sums are direct, so the
  * cost grows with W x H x w x h: on a 1920 x 1080 source a transform-based
- * matcher in double overtakes the 8-bit functions at templates of about
- * 190 x 190 and the 32f ones at about 45 x 45. Checks: null pointer -8;
- * template below 1 x 1 or larger than the source -6; template, source or
- * result step shorter than its row -14; 32f source or template step, or any
- * result step, not a multiple of 4 -14; sizes whose buffer size would not fit
- * an int -6.
+ * matcher overtakes the 8-bit functions at templates of about 120 x 120 and
+ * the 32f ones at about 35 x 35 (40 x 40 if it works in double). Checks:
+ * null pointer -8; template below 1 x 1 or larger than the source -6;
+ * template, source or result step shorter than its row -14; 32f source or
+ * template step, or any result step, not a multiple of 4 -14; sizes whose
+ * buffer size would not fit an int -6.
  *
  * ruxiMatchTemplateGetBufSize_<measure> writes the buffer size in bytes for
  * the sizes and data type (ruxType8u, ruxType8s or ruxType32f). Checks: null
