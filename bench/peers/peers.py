@@ -1032,9 +1032,10 @@ def measure(impls, budget):
     # the loop do not count.
     reps = [1 if prep else max(1, int(2e-3 / max(t, 1e-7))) for t, (_, prep) in
             zip(first, impls)]
-    # A first run that took a whole sample's time is a sample itself, which
-    # spares one call of the slowest operations.
-    samples = [[t] if r == 1 and t >= 2e-3 else [] for t, r in zip(first, reps)]
+    # The first run of an operation that takes a tenth of a second or more
+    # is a sample itself, which spares one call of the slowest ones; shorter
+    # first runs also fault in their output and are not counted.
+    samples = [[t] if r == 1 and t >= 0.1 else [] for t, r in zip(first, reps)]
     for _ in range(rounds - (1 if all(samples) else 0)):
         for k, (run, prep) in enumerate(impls):
             if prep:
@@ -1202,7 +1203,8 @@ def main():
           f"vips_concurrency_set(1) (reported {vips.threads if vips else '-'}) and its "
           "operation cache off. derivi6 starts no threads.",
           "- Times are CPU time of the process (so a busy machine preempting the run does not count), medians of interleaved rounds (derivi6 and every peer in turn, "
-          f"at least 3 rounds, about {args.budget} s per row); only the operation is "
+          f"at least 3 rounds, about {args.budget} s per row; the first call of an "
+          "operation counts only when it takes 0.1 s or more); only the operation is "
           "timed, with inputs, outputs, states and buffers made beforehand. derivi6 is "
           "called through ctypes (about 1 us per call). glibc's allocator is set to "
           "serve blocks up to 32 MiB from the heap and never to trim it, so the peers' "
