@@ -156,7 +156,8 @@ TEST_P(CannyTest, MatchesLiteralReferenceOnNoise) {
                         {15, 40, 200, 40, 160},   {31, 33, 200, 40, 160},
                         {63, 18, 200, 40, 160},   {64, 25, 200, 40, 160},
                         {128, 19, 200, 40, 160},  {2, 30, 200, 40, 160},
-                        {32, 10, 200, 40, 160},   {127, 6, 200, 40, 160}};
+                        {32, 10, 200, 40, 160},   {127, 6, 200, 40, 160},
+                        {129, 11, 200, 40, 160}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " range "
                                       << c.range << " thresholds " << c.low
@@ -216,6 +217,45 @@ TEST_P(CannyTest, LongWeakChainsMatchLiteralReference) {
                                           << " high " << highShare);
         const float low = 0.05f * strongest, high = highShare * strongest;
         EXPECT_TRUE(sameImage(runCanny(dx, dy, low, high), referenceCanny(dx, dy, low, high)));
+      }
+    }
+  }
+}
+
+// One-pixel chains of weak pixels, one per column (vertical gradients, so
+// each is a maximum), with one strong pixel, at widths around the 64-bit
+// words of the bit planes. From the strong pixel the chain runs across word
+// boundaries to the right, to the left or both; where it climbs or descends
+// a row, the part in the earlier rows reaches its edge only through later
+// ones.
+TEST_P(CannyTest, ChainsAcrossPlaneWordsMatchLiteralReference) {
+  struct Chain {
+    const char* name;
+    int (*row)(int x, int width);
+  };
+  const Chain chains[] = {
+      {"flat", [](int, int) { return 3; }},
+      {"descending", [](int x, int width) { return 1 + 4 * x / width; }},
+      {"ascending", [](int x, int width) { return 5 - 4 * x / width; }},
+      {"valley", [](int x, int width) { return 1 + 8 * std::min(x, width - 1 - x) / width; }},
+  };
+  for (int width : {63, 64, 65, 127, 128, 129}) {
+    for (const Chain& chain : chains) {
+      for (int seed : {0, 63, 64, 65, 127, width - 1}) {
+        if (seed >= width) continue;
+        Derivatives dx(width, 7), dy(width, 7);
+        for (int x = 0; x < width; ++x) dy.at(x, chain.row(x, width)) = x == seed ? 90 : 30;
+        for (float low : {20.0f, 0.5f}) {
+          SCOPED_TRACE(::testing::Message() << chain.name << " width " << width << " seed "
+                                            << seed << " low " << low);
+          const auto out = runCanny(dx, dy, low, 60);
+          EXPECT_TRUE(sameImage(out, referenceCanny(dx, dy, low, 60)));
+          int marked = 0;
+          for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < width; ++x) marked += out.at(x, y) == 255;
+          }
+          EXPECT_EQ(width, marked);
+        }
       }
     }
   }

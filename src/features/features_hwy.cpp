@@ -3,11 +3,14 @@
 //
 // Canny: one vector pass per row forms the L1 gradient magnitudes of the
 // next row and suppresses the current one (each pixel's verdict depends only
-// on unsuppressed magnitudes, so lanes are independent) into a framed edge
-// map, on 16-bit integers when the low threshold is at least 1 and on floats
-// otherwise; the row before it then takes the weak pixels next to edges. The
-// hysteresis continues from those through a queue, testing the three
-// neighbours of a map row at once, and a last vector pass writes 0/255.
+// on unsuppressed magnitudes, so lanes are independent) into two framed bit
+// planes, weak and edge, on 16-bit integers when the low threshold is at
+// least 1 and on floats otherwise; the row before it then takes the weak
+// pixels next to edges, 64 at a time in word arithmetic. The hysteresis
+// continues from those through a queue, testing the three neighbours of a
+// plane row at once, and a last vector pass expands the edge bits to 0/255.
+// The planes take a quarter of the memory of a byte map, so the passes over
+// them stay in the cache.
 // The vector bodies are forced inline: ForEachVector calls each from five
 // places, and left to itself the compiler keeps them out of line, one call
 // and a reload of every constant per vector.
@@ -61,30 +64,112 @@ void CannyMagnitudes(const int16_t* dxRow, const int16_t* dyRow, float low,
       });
 }
 
-// Suppression of one row into its edge-map row: the direction of each pixel
-// from its derivatives and the larger of its two neighbours along it from
-// the magnitude rows. Every pixel's result depends only on the unsuppressed
-// magnitudes, so the lanes are independent.
+// Bit planes (see kernels::CannyLayout): words are kept as little-endian
+// bytes, so bit x of a row is bit x % 8 of its byte x / 8 on every machine,
+// the order of StoreMaskBits and LoadMaskBits.
+HWY_INLINE uint64_t CannyWord(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+HWY_INLINE void CannySetWord(uint8_t* p, uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  std::memcpy(p, &word, sizeof word);
+}
+
+HWY_INLINE bool CannyBit(const uint8_t* row, size_t x) {
+  return ((row[x / 8] >> (x % 8)) & 1) != 0;
+}
+
+HWY_INLINE void CannySetBit(uint8_t* row, size_t x) {
+  row[x / 8] = static_cast<uint8_t>(row[x / 8] | 1u << (x % 8));
+}
+
+// One pixel's suppression verdict (0, kCannyWeak or kCannyEdge) into the
+// planes, replacing what they held.
+HWY_INLINE void CannyPutVerdict(uint8_t* weakRow, uint8_t* edgeRow, size_t x, uint8_t verdict) {
+  const uint8_t bit = static_cast<uint8_t>(1u << (x % 8));
+  weakRow[x / 8] = static_cast<uint8_t>(verdict == scalar::kCannyWeak ? weakRow[x / 8] | bit
+                                                                       : weakRow[x / 8] & ~bit);
+  edgeRow[x / 8] = static_cast<uint8_t>(verdict == scalar::kCannyEdge ? edgeRow[x / 8] | bit
+                                                                       : edgeRow[x / 8] & ~bit);
+}
+
+// The verdicts of the vector of pixels from x on into the plane rows. With
+// a multiple of 8 lanes the vector starts on a byte and covers whole bytes;
+// otherwise (a single lane, or four floats) its bits are added one by one.
+template <class D, class M>
+HWY_INLINE void CannyStoreVerdicts(D d, M weak, M edge, uint8_t* weakRow, uint8_t* edgeRow,
+                                   size_t x) {
+  const size_t lanes = hn::Lanes(d);
+  // StoreMaskBits may write up to 8 bytes whatever the lane count.
+  uint8_t weakBits[HWY_MAX_BYTES / 8 + 8];
+  uint8_t edgeBits[HWY_MAX_BYTES / 8 + 8];
+  hn::StoreMaskBits(d, weak, weakBits);
+  hn::StoreMaskBits(d, edge, edgeBits);
+  if (lanes % 8 == 0) {
+    std::memcpy(weakRow + x / 8, weakBits, lanes / 8);
+    std::memcpy(edgeRow + x / 8, edgeBits, lanes / 8);
+    return;
+  }
+  for (size_t i = 0; i < lanes; ++i) {
+    if (CannyBit(weakBits, i)) CannySetBit(weakRow, x + i);
+    if (CannyBit(edgeBits, i)) CannySetBit(edgeRow, x + i);
+  }
+}
+
+// Before a row's suppression: zero words over the bits that its vectors do
+// not store whole, from the tail on, or over all of them when the vectors
+// add their bits one by one; the vectors then store 0 bits for pixels
+// without a candidate.
+template <class D>
+HWY_INLINE void CannyClearRows(D d, uint8_t* weakRow, uint8_t* edgeRow, ptrdiff_t width,
+                               ptrdiff_t rowBytes) {
+  const size_t lanes = hn::Lanes(d);
+  const size_t vectorBits = lanes % 8 == 0 ? static_cast<size_t>(width) / lanes * lanes : 0;
+  for (ptrdiff_t k = static_cast<ptrdiff_t>(vectorBits / 64 * 8); k < rowBytes; k += 8) {
+    CannySetWord(weakRow + k, 0);
+    CannySetWord(edgeRow + k, 0);
+  }
+}
+
+template <class D>
+HWY_INLINE void CannyStoreNoVerdicts(D d, uint8_t* weakRow, uint8_t* edgeRow, size_t x) {
+  const size_t lanes = hn::Lanes(d);
+  if (lanes % 8 != 0) return;
+  std::memset(weakRow + x / 8, 0, lanes / 8);
+  std::memset(edgeRow + x / 8, 0, lanes / 8);
+}
+
+// Suppression of one row into its plane rows: the
+// direction of each pixel from its derivatives and the larger of its two
+// neighbours along it from the magnitude rows. Every pixel's result depends
+// only on the unsuppressed magnitudes, so the lanes are independent.
 void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
                       const float* above, const float* at, const float* below,
-                      float high, uint8_t* mapRow, ptrdiff_t width) {
+                      float high, uint8_t* weakRow, uint8_t* edgeRow, ptrdiff_t width,
+                      ptrdiff_t rowBytes) {
   const hn::ScalableTag<float> df;
   const hn::RebindToSigned<decltype(df)> di;
   const hn::Rebind<int16_t, decltype(di)> d16;
-  const hn::Rebind<uint8_t, decltype(di)> d8;
+  CannyClearRows(df, weakRow, edgeRow, width, rowBytes);
   const auto highV = hn::Set(df, high);
   const auto tan22 = hn::Set(df, scalar::kTan22);
-  const auto weak = hn::Set(di, scalar::kCannyWeak);
-  const auto edge = hn::Set(di, scalar::kCannyEdge);
   ForEachVector(
       df, static_cast<size_t>(width),
       [&](size_t x) __attribute__((always_inline)) {
         const auto m = hn::LoadU(df, at + x);
         // Stretches without a candidate are common (flat areas, and every
-        // pixel at or below the low threshold): their map bytes are 0
-        // whatever the directions.
+        // pixel at or below the low threshold): their bits stay 0 whatever
+        // the directions.
         if (hn::AllTrue(df, hn::Eq(m, hn::Zero(df)))) {
-          hn::StoreU(hn::Zero(d8), d8, mapRow + x);
+          CannyStoreNoVerdicts(df, weakRow, edgeRow, x);
           return;
         }
         const auto ix = hn::PromoteTo(di, hn::LoadU(d16, dxRow + x));
@@ -108,16 +193,15 @@ void CannySuppressRow(const int16_t* dxRow, const int16_t* dyRow,
         // Non-candidates have m = 0, never above a neighbour.
         const auto kept = hn::Gt(m, neighbour);
         const auto strong = hn::And(kept, hn::Gt(m, highV));
-        const auto code = hn::IfThenElse(hn::RebindMask(di, strong), edge,
-                                         hn::IfThenElseZero(hn::RebindMask(di, kept), weak));
-        hn::StoreU(hn::DemoteTo(d8, code), d8, mapRow + x);
+        CannyStoreVerdicts(df, hn::AndNot(strong, kept), strong, weakRow, edgeRow, x);
       },
       [&](size_t x) {
         float m;
         uint8_t direction;
         scalar::cannyGradient(dxRow[x], dyRow[x], 0.0f, &m, &direction);
-        mapRow[x] = scalar::cannySuppress(above, at, below, static_cast<ptrdiff_t>(x), direction,
-                                          high);
+        CannyPutVerdict(weakRow, edgeRow, x,
+                        scalar::cannySuppress(above, at, below, static_cast<ptrdiff_t>(x),
+                                              direction, high));
       });
 }
 
@@ -150,12 +234,13 @@ void CannyMagnitudes16(const int16_t* dxRow, const int16_t* dyRow, uint16_t low,
 constexpr int16_t kCannyExactDx = 4000;
 HWY_NOINLINE void CannyRedoLanes16(const int16_t* dxRow, const int16_t* dyRow,
                                    const uint16_t* above, const uint16_t* at,
-                                   const uint16_t* below, uint16_t high, uint8_t* mapRow,
-                                   size_t x, size_t lanes) {
+                                   const uint16_t* below, uint16_t high, uint8_t* weakRow,
+                                   uint8_t* edgeRow, size_t x, size_t lanes) {
   for (size_t p = x; p < x + lanes; ++p) {
     if (at[p] != 0 && (dxRow[p] > kCannyExactDx || dxRow[p] < -kCannyExactDx)) {
-      mapRow[p] = scalar::cannySuppress16(above, at, below, static_cast<ptrdiff_t>(p), dxRow[p],
-                                          dyRow[p], high);
+      CannyPutVerdict(weakRow, edgeRow, p,
+                      scalar::cannySuppress16(above, at, below, static_cast<ptrdiff_t>(p),
+                                              dxRow[p], dyRow[p], high));
     }
   }
 }
@@ -172,10 +257,11 @@ HWY_NOINLINE void CannyRedoLanes16(const int16_t* dxRow, const int16_t* dyRow,
 // with such an a are redone by the scalar step.
 void CannySuppressRow16(const int16_t* dxRow, const int16_t* dyRow, const uint16_t* above,
                         const uint16_t* at, const uint16_t* below, uint16_t high,
-                        uint8_t* mapRow, ptrdiff_t width) {
+                        uint8_t* weakRow, uint8_t* edgeRow, ptrdiff_t width,
+                        ptrdiff_t rowBytes) {
   const hn::ScalableTag<uint16_t> du;
   const hn::RebindToSigned<decltype(du)> di;
-  const hn::Rebind<uint8_t, decltype(du)> d8;
+  CannyClearRows(du, weakRow, edgeRow, width, rowBytes);
   const size_t lanes = hn::Lanes(du);
   const auto zero = hn::Zero(du);
   const auto one = hn::Set(du, 1);
@@ -183,20 +269,14 @@ void CannySuppressRow16(const int16_t* dxRow, const int16_t* dyRow, const uint16
   const auto tanHigh = hn::Set(du, 27145);
   const auto tanLow = hn::Set(du, 768);  // 3a / 256 as the high half of a * 768
   const auto exactLimit = hn::Set(du, kCannyExactDx);
-  const auto weak = hn::Set(du, scalar::kCannyWeak);
-  const auto edge = hn::Set(du, scalar::kCannyEdge);
-  const auto step = [&](size_t x) {
-    return scalar::cannySuppress16(above, at, below, static_cast<ptrdiff_t>(x), dxRow[x], dyRow[x],
-                                   high);
-  };
   ForEachVector(
       du, static_cast<size_t>(width),
       [&](size_t x) __attribute__((always_inline)) {
         const auto s = hn::LoadU(du, at + x);
-        // Stretches without a candidate are common (flat areas): their map
-        // bytes are 0 whatever the directions.
+        // Stretches without a candidate are common (flat areas): their bits
+        // stay 0 whatever the directions.
         if (hn::AllTrue(du, hn::Eq(s, zero))) {
-          hn::StoreU(hn::Zero(d8), d8, mapRow + x);
+          CannyStoreNoVerdicts(du, weakRow, edgeRow, x);
           return;
         }
         const auto ix = hn::LoadU(di, dxRow + x);
@@ -223,134 +303,90 @@ void CannySuppressRow16(const int16_t* dxRow, const int16_t* dyRow, const uint16
         // Non-candidates are 0, never above a neighbour.
         const auto kept = hn::Gt(s, neighbour);
         const auto strong = hn::And(kept, hn::Gt(s, highV));
-        const auto code = hn::IfThenElse(strong, edge, hn::IfThenElseZero(kept, weak));
-        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, code)), d8, mapRow + x);
+        CannyStoreVerdicts(du, hn::AndNot(strong, kept), strong, weakRow, edgeRow, x);
         if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(hn::Gt(a, exactLimit), hn::Ne(s, zero))))) {
-          CannyRedoLanes16(dxRow, dyRow, above, at, below, high, mapRow, x, lanes);
-        }
-      },
-      [&](size_t x) { mapRow[x] = step(x); });
-}
-
-// The first step of hysteresis on one edge-map row, once the rows around it
-// are classified: weak pixels next to an edge become edges. The row above
-// has had this step already and the vectors go left to right, so chains of
-// weak pixels running down or to the right are followed here; the pixels
-// queued lead the queue to the rest.
-void CannyFrontierRow(uint8_t* map, ptrdiff_t stride, ptrdiff_t framedRow, ptrdiff_t width,
-                      uint32_t* queue, ptrdiff_t* tail) {
-  const hn::ScalableTag<uint8_t> d8;
-  const hn::RebindToSigned<decltype(d8)> di8;
-  const auto weak = hn::Set(d8, scalar::kCannyWeak);
-  const ptrdiff_t first = framedRow * stride + 1;
-  uint8_t* at = map + first;
-  const uint8_t* up = at - stride;
-  const uint8_t* down = at + stride;
-  ptrdiff_t queued = *tail;
-  const auto push = [&](size_t x) {
-    at[x] = scalar::kCannyEdge;
-    queue[queued++] = static_cast<uint32_t>(first + static_cast<ptrdiff_t>(x));
-  };
-  const auto edgeV = hn::Set(d8, scalar::kCannyEdge);
-  const size_t lanes = hn::Lanes(d8);
-  // Eight mask bytes as one word, lane 0 in bit 0, and back. Whole-word
-  // copies let the mask loads and stores forward from each other.
-  const auto wordAt = [](const uint8_t* b) {
-    uint64_t word;
-    std::memcpy(&word, b, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-  };
-  const auto setWord = [](uint8_t* b, uint64_t word) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    std::memcpy(b, &word, sizeof word);
-  };
-  ForEachVector(
-      d8, static_cast<size_t>(width),
-      [&](size_t x) __attribute__((always_inline)) {
-        const auto v = hn::LoadU(d8, at + x);
-        const auto isWeak = hn::Eq(v, weak);
-        if (hn::AllFalse(d8, isWeak)) return;
-        // Of the map values only kCannyEdge has bit 7 set, so the OR of the
-        // neighbours has it exactly when one of them is an edge.
-        const auto at8 = [&](const uint8_t* p) { return hn::LoadU(d8, p); };
-        const auto aboveAndBelow =
-            hn::Or(hn::Or(hn::Or(at8(up + x - 1), at8(up + x)), at8(up + x + 1)),
-                   hn::Or(hn::Or(at8(down + x - 1), at8(down + x)), at8(down + x + 1)));
-        uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
-        if (lanes > 64) {
-          // Each weak pixel next to an edge becomes one; the queue follows
-          // its neighbours.
-          const auto around = hn::Or(aboveAndBelow, hn::Or(at8(at + x - 1), at8(at + x + 1)));
-          const auto near = hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, around), hn::Zero(di8)));
-          const auto hit = hn::And(isWeak, near);
-          if (hn::AllFalse(d8, hit)) return;
-          const size_t bytes = hn::StoreMaskBits(d8, hit, bits);
-          for (size_t i = 0; i < bytes; i += 8) {
-            for (uint64_t word = wordAt(bits + i); word != 0; word &= word - 1) {
-              push(x + 8 * i + hwy::Num0BitsBelowLS1Bit_Nonzero64(word));
-            }
-          }
-          return;
-        }
-        // Bit i stands for pixel x + i. The neighbours in the same row come
-        // from the edge bits shifted and the single bytes on either side:
-        // a vector load of the row one pixel to the left would overlap the
-        // store of the vector before and wait for it to complete.
-        hn::StoreMaskBits(d8, isWeak, bits);
-        const uint64_t runs = wordAt(bits);
-        hn::StoreMaskBits(d8, hn::RebindMask(d8, hn::Lt(hn::BitCast(di8, aboveAndBelow), hn::Zero(di8))),
-                          bits);
-        const uint64_t nearOtherRows = wordAt(bits);
-        hn::StoreMaskBits(d8, hn::Eq(v, edgeV), bits);
-        const uint64_t edges = wordAt(bits);
-        const uint64_t leftEdge = at[static_cast<ptrdiff_t>(x) - 1] == scalar::kCannyEdge ? 1 : 0;
-        const uint64_t rightEdge = at[x + lanes] == scalar::kCannyEdge ? 1 : 0;
-        const uint64_t nearSameRow = (edges << 1) | (edges >> 1) | leftEdge | (rightEdge << (lanes - 1));
-        const uint64_t seeds = runs & (nearOtherRows | nearSameRow);
-        if (seeds == 0) return;
-        // The whole runs of weak pixels that hold a seed become edges:
-        // towards higher bits by a carry through each run, towards lower
-        // ones by shifts doubling in length. Their neighbours to the right
-        // and below are reached by the next vector and the next row; only
-        // the pixels with a weak neighbour above, or to the left of the
-        // vector, are queued.
-        uint64_t lower = seeds;
-        uint64_t through = runs;
-        for (int shift = 1; shift < 64; shift *= 2) {
-          lower |= through & (lower >> shift);
-          through &= through >> shift;
-        }
-        const uint64_t higher = (((runs + seeds) ^ runs) | seeds) & runs;
-        const uint64_t converted = higher | lower;
-        setWord(bits, converted);
-        hn::StoreU(hn::IfThenElse(hn::LoadMaskBits(d8, bits), edgeV, v), d8, at + x);
-        const auto weakAbove = hn::Or(hn::Or(hn::Eq(hn::LoadU(d8, up + x - 1), weak),
-                                             hn::Eq(hn::LoadU(d8, up + x), weak)),
-                                      hn::Eq(hn::LoadU(d8, up + x + 1), weak));
-        hn::StoreMaskBits(d8, weakAbove, bits);
-        const uint64_t left = at[static_cast<ptrdiff_t>(x) - 1] == scalar::kCannyWeak ? 1 : 0;
-        for (uint64_t word = converted & (wordAt(bits) | left); word != 0; word &= word - 1) {
-          queue[queued++] = static_cast<uint32_t>(
-              first + static_cast<ptrdiff_t>(x + hwy::Num0BitsBelowLS1Bit_Nonzero64(word)));
+          CannyRedoLanes16(dxRow, dyRow, above, at, below, high, weakRow, edgeRow, x, lanes);
         }
       },
       [&](size_t x) {
-        if (at[x] != scalar::kCannyWeak) return;
-        const uint8_t* const around[] = {up + x - 1,   up + x,   up + x + 1,
-                                         at + x - 1,   at + x + 1, down + x - 1,
-                                         down + x,     down + x + 1};
-        for (const uint8_t* p : around) {
-          if (*p == scalar::kCannyEdge) {
-            push(x);
-            return;
-          }
-        }
+        CannyPutVerdict(weakRow, edgeRow, x,
+                        scalar::cannySuppress16(above, at, below, static_cast<ptrdiff_t>(x),
+                                                dxRow[x], dyRow[x], high));
       });
+}
+
+// The first step of hysteresis on row y, once the rows around it are
+// classified: weak pixels next to an edge become edges, a 64-bit word of
+// the planes at a time. The row above has had this step already and the
+// words go left to right, so chains of weak pixels running down or to the
+// right are followed here; the pixels queued lead the queue to the rest.
+// Words k - 1 and k + 1 of any row exist (the planes start and end with a
+// zero word), and the bits they add to word k (bit 0 from bit 63 of word
+// k - 1, bit 63 from bit 0 of word k + 1) only matter between pixels of the
+// same row: bit 63 of a row's last word is never a pixel, weak or edge.
+void CannyFrontierRow(const kernels::CannyLayout& layout, ptrdiff_t y, uint32_t* queue,
+                      ptrdiff_t* tail) {
+  const ptrdiff_t rowBytes = layout.rowBytes;
+  uint8_t* weakAt = layout.weakRow(y);
+  const uint8_t* weakUp = weakAt - rowBytes;
+  uint8_t* edgeAt = layout.edgeRow(y);
+  const uint8_t* edgeUp = edgeAt - rowBytes;
+  const uint8_t* edgeDown = edgeAt + rowBytes;
+  // Below 2^32, see kernels::cannyLayout.
+  const size_t firstBit = 8 * static_cast<size_t>(weakAt - layout.planes);
+  // Bit i of the result: bit i - 1, i or i + 1 of the row set.
+  const auto spread = [](const uint8_t* word) {
+    const uint64_t w = CannyWord(word);
+    return w | (w << 1) | (w >> 1) | (CannyWord(word - 8) >> 63) | (CannyWord(word + 8) << 63);
+  };
+  ptrdiff_t queued = *tail;
+  // Word k - 1 as it was before this step (bit 63 of the edges, 0 before
+  // word 0), what it still holds of weak pixels, and whether its step made
+  // bit 63 an edge.
+  uint64_t edgesBefore = 0;
+  uint64_t weakBefore = 0;
+  uint64_t madeBefore = 0;
+  for (ptrdiff_t k = 0; k < rowBytes; k += 8) {
+    const uint64_t runs = CannyWord(weakAt + k);
+    const uint64_t edges = CannyWord(edgeAt + k);
+    if (runs == 0) {
+      edgesBefore = edges;
+      weakBefore = 0;
+      madeBefore = 0;
+      continue;
+    }
+    const uint64_t nearSameRow =
+        (edges << 1) | (edges >> 1) | (edgesBefore >> 63) | (CannyWord(edgeAt + k + 8) << 63);
+    const uint64_t seeds = runs & (spread(edgeUp + k) | spread(edgeDown + k) | nearSameRow);
+    // The whole runs of weak pixels that hold a seed become edges: towards
+    // higher bits by a carry through each run, towards lower ones by shifts
+    // doubling in length. A run from bit 0 continues one that the word
+    // before made edges up to its bit 63; that carry comes last, so the
+    // words depend on each other through a few operations only. The
+    // neighbours to the right and below are reached by the next word and
+    // the next row; only the pixels with a weak neighbour above, or to the
+    // left of the word, are queued.
+    uint64_t lower = seeds;
+    uint64_t through = runs;
+    for (int shift = 1; shift < 64; shift *= 2) {
+      lower |= through & (lower >> shift);
+      through &= through >> shift;
+    }
+    const uint64_t higher = (((runs + seeds) ^ runs) | seeds) & runs;
+    const uint64_t rest = runs & ~(higher | lower);
+    const uint64_t carried = ((rest + (madeBefore & rest & 1)) ^ rest) & rest;
+    const uint64_t converted = higher | lower | carried;
+    CannySetWord(weakAt + k, runs & ~converted);
+    CannySetWord(edgeAt + k, edges | converted);
+    for (uint64_t word = converted & (spread(weakUp + k) | (weakBefore >> 63)); word != 0;
+         word &= word - 1) {
+      queue[queued++] = static_cast<uint32_t>(firstBit + 8 * static_cast<size_t>(k) +
+                                              hwy::Num0BitsBelowLS1Bit_Nonzero64(word));
+    }
+    edgesBefore = edges;
+    weakBefore = runs & ~converted;
+    madeBefore = converted >> 63;
+  }
   *tail = queued;
 }
 
@@ -377,18 +413,17 @@ ptrdiff_t CannyRows(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy, ptrd
     } else {
       std::memset(rows[2] + 1, 0, sizeof(T) * static_cast<size_t>(width));
     }
-    uint8_t* mapRow = layout.map + (y + 1) * stride;
-    mapRow[0] = 0;
-    mapRow[width + 1] = 0;
+    uint8_t* weakRow = layout.weakRow(y);
+    uint8_t* edgeRow = layout.edgeRow(y);
     suppress(row(dx, dxStep, y), row(dy, dyStep, y), rows[0] + 1, rows[1] + 1, rows[2] + 1,
-             mapRow + 1);
-    if (y > 0) CannyFrontierRow(layout.map, stride, y, width, layout.queue, &queued);
+             weakRow, edgeRow);
+    if (y > 0) CannyFrontierRow(layout, y - 1, layout.queue, &queued);
     T* oldest = rows[0];
     rows[0] = rows[1];
     rows[1] = rows[2];
     rows[2] = oldest;
   }
-  CannyFrontierRow(layout.map, stride, height, width, layout.queue, &queued);
+  CannyFrontierRow(layout, height - 1, layout.queue, &queued);
   return queued;
 }
 
@@ -404,8 +439,9 @@ ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
           CannyMagnitudes16(dxRow, dyRow, limits.low, out, width);
         },
         [&](const int16_t* dxRow, const int16_t* dyRow, const uint16_t* above,
-            const uint16_t* at, const uint16_t* below, uint8_t* mapRow) {
-          CannySuppressRow16(dxRow, dyRow, above, at, below, limits.high, mapRow, width);
+            const uint16_t* at, const uint16_t* below, uint8_t* weakRow, uint8_t* edgeRow) {
+          CannySuppressRow16(dxRow, dyRow, above, at, below, limits.high, weakRow, edgeRow,
+                             width, layout.rowBytes);
         });
   }
   return CannyRows<float>(
@@ -414,25 +450,31 @@ ptrdiff_t CannyClassify(const int16_t* dx, ptrdiff_t dxStep, const int16_t* dy,
         CannyMagnitudes(dxRow, dyRow, low, out, width);
       },
       [&](const int16_t* dxRow, const int16_t* dyRow, const float* above, const float* at,
-          const float* below, uint8_t* mapRow) {
-        CannySuppressRow(dxRow, dyRow, above, at, below, high, mapRow, width);
+          const float* below, uint8_t* weakRow, uint8_t* edgeRow) {
+        CannySuppressRow(dxRow, dyRow, above, at, below, high, weakRow, edgeRow, width,
+                         layout.rowBytes);
       });
 }
 
-// The final map: 255 on edges, 0 on every other pixel.
-void CannyEmit(const uint8_t* map, ptrdiff_t stride, uint8_t* dst, ptrdiff_t dstStep,
-               ptrdiff_t width, ptrdiff_t height) {
+// The final map: 255 on edges, 0 on every other pixel. With a multiple of
+// 8 lanes each vector starts on a byte of the edge plane.
+void CannyEmit(const kernels::CannyLayout& layout, uint8_t* dst, ptrdiff_t dstStep) {
   const hn::ScalableTag<uint8_t> d8;
-  const auto edge = hn::Set(d8, scalar::kCannyEdge);
-  for (ptrdiff_t y = 0; y < height; ++y) {
-    const uint8_t* in = map + (y + 1) * stride + 1;
+  const size_t lanes = hn::Lanes(d8);
+  for (ptrdiff_t y = 0; y < layout.height; ++y) {
+    const uint8_t* in = layout.edgeRow(y);
     uint8_t* out = row(dst, dstStep, y);
+    const auto pixel = [&](size_t x) { out[x] = CannyBit(in, x) ? 255 : 0; };
     ForEachVector(
-        d8, static_cast<size_t>(width),
+        d8, static_cast<size_t>(layout.width),
         [&](size_t x) __attribute__((always_inline)) {
-          hn::StoreU(hn::VecFromMask(d8, hn::Eq(hn::LoadU(d8, in + x), edge)), d8, out + x);
+          if (lanes % 8 != 0) {
+            for (size_t i = x; i < x + lanes; ++i) pixel(i);
+            return;
+          }
+          hn::StoreU(hn::VecFromMask(d8, hn::LoadMaskBits(d8, in + x / 8)), d8, out + x);
         },
-        [&](size_t x) { out[x] = in[x] == scalar::kCannyEdge ? 255 : 0; });
+        pixel);
   }
 }
 
@@ -688,19 +730,28 @@ CannyLayout cannyLayout(void* buffer, RuxiSize roi) {
   layout.height = roi.height;
   uint8_t* start = static_cast<uint8_t*>(buffer);
   uint8_t* end = start + cannyBufferBytes(roi);
+  // R = ceil((W + 1) / 64) words per plane row: at least one bit after the
+  // last pixel.
+  const ptrdiff_t rowWords = layout.width / 64 + 1;
+  layout.rowBytes = 8 * rowWords;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(start);
+  layout.planes = start + (8 - address % 8) % 8;
+  layout.edgeOffset = (layout.height + 1) * layout.rowBytes;
+  const ptrdiff_t planeBytes = 8 + (2 * layout.height + 3) * layout.rowBytes + 8;
+  float* rows = reinterpret_cast<float*>(layout.planes + planeBytes);
   const ptrdiff_t stride = layout.width + 2;
-  // One byte of padding after the map at least: the trace reads map words
-  // four bytes wide.
-  const ptrdiff_t framed = stride * (layout.height + 2) + 1;
-  layout.map = start;
-  const uintptr_t afterMap = reinterpret_cast<uintptr_t>(start + framed);
-  const ptrdiff_t pad = static_cast<ptrdiff_t>((4 - afterMap % 4) % 4);
-  float* rows = reinterpret_cast<float*>(start + framed + pad);
   for (int i = 0; i < 3; ++i) layout.magnitudes[i] = rows + i * stride;
   uint32_t* queue = reinterpret_cast<uint32_t*>(rows + 3 * stride);
   layout.queue = queue;
-  // (W + 2)(H + 2) + 4 + 12 (W + 2) + 4 W H <= 12 (W + 2)(H + 2) for all
-  // W, H >= 1.
+  // With 64 R <= W + 64 the planes take 8 (2H + 3) R + 16 <= (2H + 3)(W +
+  // 64) / 8 + 16 bytes. After at most 7 bytes of alignment, the planes,
+  // 12 (W + 2) bytes of magnitudes and 4 W H of queue, what is left of the
+  // 12 (W + 2)(H + 2) bytes is at least 7.75 W H + 8 H + 11.625 W - 23,
+  // positive for all W, H >= 1.
+  //
+  // The queued bit indices fit 32 bits: a weak pixel's is below 64 + (H +
+  // 1) 64 R <= 64 + (H + 1)(W + 64), and W + 64 <= 22 (W + 2) with 12 (W +
+  // 2)(H + 2) < 2^31 makes that below 64 + 22 x 2^31 / 12 < 2^32.
   layout.queueCapacity = (end - reinterpret_cast<uint8_t*>(queue)) / 4;
   assert(layout.queueCapacity >= layout.width * layout.height);
   return layout;
@@ -709,58 +760,57 @@ CannyLayout cannyLayout(void* buffer, RuxiSize roi) {
 ptrdiff_t cannyClassify(const int16_t* dx, int dxStep, const int16_t* dy,
                         int dyStep, float low, float high,
                         const CannyLayout& layout) {
-  const ptrdiff_t stride = layout.width + 2;
-  std::memset(layout.map, 0, static_cast<size_t>(stride));
-  std::memset(layout.map + (layout.height + 1) * stride, 0,
-              static_cast<size_t>(stride));
+  // The zero words and rows around the plane rows; the suppression clears
+  // each row before it fills it.
+  const size_t frame = static_cast<size_t>(layout.rowBytes);
+  std::memset(layout.planes, 0, 8 + frame);
+  std::memset(layout.weakRow(layout.height), 0, frame);
+  std::memset(layout.edgeRow(layout.height), 0, frame + 8);
   return HWY_DYNAMIC_DISPATCH(CannyClassify)(dx, dxStep, dy, dyStep, low, high,
                                              layout);
 }
 
 void cannyTrace(const CannyLayout& layout, ptrdiff_t queued, uint8_t* dst,
                 int dstStep) {
-  const ptrdiff_t stride = layout.width + 2;
-  uint8_t* map = layout.map;
+  uint8_t* planes = layout.planes;
+  const ptrdiff_t edgeOffset = layout.edgeOffset;
   uint32_t* queue = layout.queue;
   // Hysteresis, continued from the queued pixels: every weak pixel that
   // touches an edge becomes one and is queued. Taken first in, first out,
   // consecutive entries seldom depend on each other, so their memory
   // accesses overlap.
   //
-  // The neighbours of a row are tested together: in a map word, whose bytes
-  // hold 0, kCannyWeak = 1 or kCannyEdge = 255, a weak byte is one with bit
-  // 0 set and bit 7 clear. Bit 8 c + r of `weak` stands for the neighbour in
-  // column c, row r of the 3 x 3 block around the pixel. The frame is 0, and
-  // the fourth byte of the bottom right word lies in the buffer's padding.
-  static_assert(scalar::kCannyWeak == 1 && scalar::kCannyEdge == 255,
-                "the weak test below relies on these values");
-  ptrdiff_t offsets[19] = {};
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) offsets[8 * c + r] = (r - 1) * stride + c - 1;
-  }
-  const auto weakBytes = [map](ptrdiff_t first) {
-    uint32_t word;
-    std::memcpy(&word, map + first, sizeof word);
+  // The three weak bits of a row of the 3 x 3 block around a pixel come
+  // from one 16-bit read; bit 3 r + c of `weak` stands for the neighbour in
+  // column c, row r of the block. The centre is an edge already, and the
+  // bits around every pixel lie inside the planes (see CannyLayout). Bit
+  // indices are unsigned: they may exceed the range of a 32-bit ptrdiff_t.
+  const size_t rowBits = 8 * static_cast<size_t>(layout.rowBytes);
+  const auto weakBits = [planes](size_t first) {
+    uint16_t pair;
+    std::memcpy(&pair, planes + first / 8, sizeof pair);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap32(word);
+    pair = __builtin_bswap16(pair);
 #endif
-    return word & ~(word >> 7) & 0x010101u;
+    return static_cast<uint32_t>(pair >> (first % 8)) & 7u;
   };
   ptrdiff_t tail = queued;
   for (ptrdiff_t head = 0; head < tail; ++head) {
-    const ptrdiff_t at = queue[head];
-    uint32_t weak = weakBytes(at - stride - 1) | weakBytes(at - 1) << 1 |
-                    weakBytes(at + stride - 1) << 2;
+    const size_t at = queue[head];
+    const size_t firsts[3] = {at - rowBits - 1, at - 1, at + rowBits - 1};
+    uint32_t weak = weakBits(firsts[0]) | weakBits(firsts[1]) << 3 | weakBits(firsts[2]) << 6;
     while (weak != 0) {
-      const ptrdiff_t next = at + offsets[hwy::Num0BitsBelowLS1Bit_Nonzero32(weak)];
+      const size_t i = hwy::Num0BitsBelowLS1Bit_Nonzero32(weak);
       weak &= weak - 1;
-      map[next] = scalar::kCannyEdge;
+      const size_t next = firsts[i / 3] + i % 3;
+      const uint8_t bit = static_cast<uint8_t>(1u << (next % 8));
+      planes[next / 8] = static_cast<uint8_t>(planes[next / 8] & ~bit);
+      planes[next / 8 + edgeOffset] = static_cast<uint8_t>(planes[next / 8 + edgeOffset] | bit);
       assert(tail < layout.queueCapacity);
       queue[tail++] = static_cast<uint32_t>(next);
     }
   }
-  HWY_DYNAMIC_DISPATCH(CannyEmit)(map, stride, dst, dstStep, layout.width,
-                                  layout.height);
+  HWY_DYNAMIC_DISPATCH(CannyEmit)(layout, dst, dstStep);
 }
 
 void derivativeProducts16(void* dxRow, void* dyRow, float* xyRow,

@@ -21,27 +21,37 @@ namespace derivi6 {
 namespace kernels {
 
 // Where the Canny passes keep their data inside the caller's buffer:
-//   edge map        (W + 2) x (H + 2) bytes and one of padding, pixel (x, y)
-//                   at element (y + 1)(W + 2) + x + 1, the outer frame 0:
-//                   0 for pixels that are no local maximum above the low
-//                   threshold, kCannyWeak for those that are, kCannyEdge for
-//                   edges;
+//   bit planes      one bit per pixel in rows of R = ceil((W + 1) / 64)
+//                   64-bit words, bit x of a row (x = 0 the lowest bit of its
+//                   first byte) for column x; words are kept as little-endian
+//                   bytes whatever the machine. From the start, 8-byte
+//                   aligned: one zero word, a zero row, the H rows of the
+//                   weak plane (local maxima above the low threshold that no
+//                   edge has reached yet), a zero row, the H rows of the
+//                   edge plane, a zero row and one zero word. Bit 63 of a
+//                   row's last word is never a pixel, so every pixel has
+//                   zero bits around it on all sides;
 //   magnitudes      three rows of W + 2 floats, the L1 magnitudes of the
 //                   rows around the one being suppressed, both ends 0 (with
 //                   a low threshold of 1 or more, the first half of each
 //                   row holds them as 16-bit integers instead, see
 //                   scalar::CannyLimits16);
-//   edge queue      the rest, one 32-bit edge-map index per entry.
-// The magnitudes start at the first 4-byte boundary after the padding, so
-// any buffer address works. Every pixel is queued at most once, so the queue
-// never holds more than W x H entries, which the rest always has room for.
+//   edge queue      the rest, one 32-bit entry per pixel: the index of its
+//                   bit counted from the start of the planes.
+// Every pixel is queued at most once, so the queue never holds more than
+// W x H entries, which the rest always has room for (see cannyLayout).
 struct CannyLayout {
-  uint8_t* map;  // element 0 of the framed map
+  uint8_t* planes;        // the leading zero word
+  ptrdiff_t rowBytes;     // 8 R
+  ptrdiff_t edgeOffset;   // from a pixel's weak byte to its edge byte
   float* magnitudes[3];
   uint32_t* queue;
   ptrdiff_t queueCapacity;
   ptrdiff_t width;
   ptrdiff_t height;
+
+  uint8_t* weakRow(ptrdiff_t y) const { return planes + 8 + (y + 1) * rowBytes; }
+  uint8_t* edgeRow(ptrdiff_t y) const { return weakRow(y) + edgeOffset; }
 };
 
 // The buffer size the Canny passes need, 12 (W + 2)(H + 2) bytes, or -1
@@ -49,8 +59,8 @@ struct CannyLayout {
 int64_t cannyBufferBytes(RuxiSize roi);
 CannyLayout cannyLayout(void* buffer, RuxiSize roi);
 
-// Gradient magnitudes, directions and non-maximum suppression into the edge
-// map, local maxima above the high threshold marked as edges, and the weak
+// Gradient magnitudes, directions and non-maximum suppression into the bit
+// planes, local maxima above the high threshold marked as edges, and the weak
 // pixels these reach in one sweep down the rows marked and queued. Returns
 // the number of entries in the queue.
 ptrdiff_t cannyClassify(const int16_t* dx, int dxStep, const int16_t* dy,
