@@ -51,8 +51,9 @@ inline void cannyGradient(int16_t dx, int16_t dy, float low, float* magnitude,
   }
 }
 
-// Edge-map values between suppression and hysteresis: a local maximum
-// above the low threshold that no edge has reached yet, and an edge.
+// Suppression verdicts besides 0: a local maximum above the low threshold
+// (weak until an edge reaches it), and one above the high threshold (an
+// edge). The Canny passes keep them as bits of the weak and edge planes.
 constexpr uint8_t kCannyWeak = 1;
 constexpr uint8_t kCannyEdge = 255;
 
