@@ -331,6 +331,47 @@ TEST_P(MatchTemplateTest, LargeEightBitTemplatesStayExact) {
   check(0, src8s, tpl8s, want);
 }
 
+// CoeffNormed carries an 8-bit window's S1 and S2 as one integer up to
+// 33025 elements, where S2 of a window of 255s reaches 2^31 - 33023, and as
+// two beyond. A template of 33025 elements, and one of 40000 whose 8u
+// windows here have S2 above 2^31, over windows of mostly extreme bytes
+// (and of maxima alone), against the reference.
+template <typename T>
+void expectCoeffNormedAroundPackingLimit() {
+  const T lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+  const Shape shapes[] = {{1324, 27, 1321, 25}, {203, 202, 200, 200}};
+  for (const Shape& s : shapes) {
+    GuardedImage<T> src(s.srcW, s.srcH, 1, 3), tpl(s.tplW, s.tplH, 1, 5);
+    std::mt19937 rng(s.tplW);
+    const auto extreme = [&](T& p) {
+      const uint32_t r = rng() % 16;
+      p = r < 13 ? hi : r < 14 ? lo : static_cast<T>(rng());
+    };
+    tpl.forEachElement(extreme);
+    for (const bool allHigh : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "template " << s.tplW << "x" << s.tplH
+                                        << (allHigh ? ", source of maxima" : ""));
+      if (allHigh) {
+        src.forEachElement([&](T& p) { p = hi; });
+      } else {
+        src.forEachElement(extreme);
+      }
+      const GuardedImage<float> dst = runMatch(5, src, tpl);
+      const std::vector<float> want = referenceScores(Measure::CoeffNormed, src, tpl);
+      for (int y = 0, i = 0; y < dst.height(); ++y) {
+        for (int x = 0; x < dst.width(); ++x, ++i) {
+          ASSERT_EQ(want[i], dst.at(x, y)) << "at (" << x << ", " << y << ")";
+        }
+      }
+    }
+  }
+}
+
+TEST_P(MatchTemplateTest, CoeffNormedAroundPackingLimit) {
+  expectCoeffNormedAroundPackingLimit<uint8_t>();
+  expectCoeffNormedAroundPackingLimit<int8_t>();
+}
+
 // 32f K is one kernel call on the packed window, equal to the reference to
 // the bit; the other sums are updated incrementally in double and agree to
 // double rounding.

@@ -132,13 +132,20 @@ constexpr ptrdiff_t kBandRows = 256;
 // The result rows [y0, y0 + placements) of every column: the strip of
 // placements + h - 1 source rows from y0 is packed, its row terms formed,
 // and each column's K, window sums and measures computed in turn.
-template <typename T, Measure M>
+// kPacked (CoeffNormed on 8-bit data with N <= kMaxPackedElements): each
+// row's and window's sum and sum of squares are one packed integer kept in
+// the row-sum and window-sum areas, which halves the stores of the slide.
+template <typename T, Measure M, bool kPacked>
 void matchBand(const T* src, ptrdiff_t srcStep, ptrdiff_t srcW, ptrdiff_t y0,
                ptrdiff_t placements, ptrdiff_t w, ptrdiff_t h,
                const Areas<T>& area, const TemplateTerms& terms, float* dst,
                ptrdiff_t dstStep) {
-  constexpr MeasureTerms kTerms = termsOf(M);
-  constexpr bool kRowTerms = kTerms.sums || kTerms.squares;
+  static_assert(!kPacked || (M == Measure::CoeffNormed && sizeof(T) == 1),
+                "only the 8-bit sums of CoeffNormed are packed");
+  // With kPacked, the packed terms take the place of the sums alone.
+  constexpr bool kSums = termsOf(M).sums;
+  constexpr bool kSquares = termsOf(M).squares && !kPacked;
+  constexpr bool kRowTerms = kSums || kSquares;
   const ptrdiff_t n = w * h;
   const ptrdiff_t srcH = placements + h - 1;
   src = row(src, srcStep, y0);
@@ -152,17 +159,42 @@ void matchBand(const T* src, ptrdiff_t srcStep, ptrdiff_t srcW, ptrdiff_t y0,
   // reserves both areas whenever either is needed.
   for (ptrdiff_t r = 0; r < srcH && kRowTerms; ++r) {
     const T* stripRow = area.strip + r * w;
-    if (kTerms.sums) area.rowSums[r] = kernels::sumPixels(stripRow, w);
-    if (kTerms.squares)
-      area.rowSquares[r] = kernels::crossCorr(stripRow, stripRow, w);
+    if (kPacked) {
+      area.rowSums[r] = packSums(kernels::sumPixels(stripRow, w),
+                                 kernels::crossCorr(stripRow, stripRow, w));
+    } else {
+      if (kSums) area.rowSums[r] = kernels::sumPixels(stripRow, w);
+      if (kSquares)
+        area.rowSquares[r] = kernels::crossCorr(stripRow, stripRow, w);
+    }
   }
 
   for (ptrdiff_t x = 0; x + w <= srcW; ++x) {
     // Strip row r of column x starts at base + r * w.
     T* const base = area.strip + x;
-    if (x > 0) {
+    // Window y ends on row y + h - 1: once that row's terms are final, the
+    // window's sums are the last window's plus that row minus the row that
+    // left, the same additions in the same order in every column.
+    Sum<T> s1 = 0, s2 = 0;
+    const auto windowsThrough = [&](ptrdiff_t r) {
+      if (r < h) {
+        if (kSums) s1 += area.rowSums[r];
+        if (kSquares) s2 += area.rowSquares[r];
+      } else {
+        if (kSums) s1 += area.rowSums[r] - area.rowSums[r - h];
+        if (kSquares) s2 += area.rowSquares[r] - area.rowSquares[r - h];
+      }
+      if (r + 1 >= h) {
+        if (kSums) area.windowS1[r + 1 - h] = s1;
+        if (kSquares) area.windowS2[r + 1 - h] = s2;
+      }
+    };
+    if (x == 0) {
+      for (ptrdiff_t r = 0; r < srcH && kRowTerms; ++r) windowsThrough(r);
+    } else {
       // The last element of new row r is the first element of old row r + 1,
       // so that leaving value is read before the entering one overwrites it.
+      // The window sums follow the slide, row by row.
       T leaving = base[-1];
       for (ptrdiff_t r = 0; r < srcH; ++r) {
         T* const last = base + r * w + w - 1;
@@ -170,17 +202,18 @@ void matchBand(const T* src, ptrdiff_t srcStep, ptrdiff_t srcW, ptrdiff_t y0,
         const T entering = row(src, srcStep, r)[x + w - 1];
         *last = entering;
         const Sum<T> a = entering, b = leaving;
-        if (kTerms.sums) area.rowSums[r] += a - b;
-        if (kTerms.squares) area.rowSquares[r] += (a + b) * (a - b);
         leaving = nextLeaving;
+        if (!kRowTerms) continue;
+        if (kPacked) {
+          area.rowSums[r] += packSums(a - b, (a + b) * (a - b));
+        } else {
+          if (kSums) area.rowSums[r] += a - b;
+          if (kSquares) area.rowSquares[r] += (a + b) * (a - b);
+        }
+        windowsThrough(r);
       }
     }
 
-    Sum<T> s1 = 0, s2 = 0;
-    for (ptrdiff_t j = 0; j < h; ++j) {
-      if (kTerms.sums) s1 += area.rowSums[j];
-      if (kTerms.squares) s2 += area.rowSquares[j];
-    }
     // The window of placement y starts w elements after that of y - 1, so
     // the kernel runs over all of them with stride w.
     if (usesSquaredDifference(M)) {
@@ -190,18 +223,14 @@ void matchBand(const T* src, ptrdiff_t srcStep, ptrdiff_t srcW, ptrdiff_t y0,
       kernels::crossCorrMany(base, w, area.templateCopy, n, placements,
                              area.columnK);
     }
-    for (ptrdiff_t y = 0; y < placements && kRowTerms; ++y) {
-      if (y > 0) {
-        if (kTerms.sums) s1 += area.rowSums[y + h - 1] - area.rowSums[y - 1];
-        if (kTerms.squares)
-          s2 += area.rowSquares[y + h - 1] - area.rowSquares[y - 1];
-      }
-      if (kTerms.sums) area.windowS1[y] = s1;
-      if (kTerms.squares) area.windowS2[y] = s2;
+    const ptrdiff_t dstStride = dstStep / ptrdiff_t{sizeof(float)};
+    if constexpr (kPacked) {
+      kernels::scoreCoeffNormedPacked(area.columnK, area.windowS1, placements,
+                                      terms, dst + x, dstStride);
+    } else {
+      kernels::scoreColumn(M, area.columnK, area.windowS1, area.windowS2,
+                           placements, terms, dst + x, dstStride);
     }
-    kernels::scoreColumn(M, area.columnK, area.windowS1, area.windowS2,
-                         placements, terms, dst + x,
-                         dstStep / ptrdiff_t{sizeof(float)});
   }
 }
 
@@ -229,10 +258,17 @@ void matchColumns(const T* src, ptrdiff_t srcStep, RuxiSize srcRoi,
 
   const ptrdiff_t band =
       std::is_same<T, float>::value ? placements : kBandRows;
+  constexpr bool kPackable = M == Measure::CoeffNormed && sizeof(T) == 1;
+  const bool packed = kPackable && n <= kMaxPackedElements;
   for (ptrdiff_t y0 = 0; y0 < placements; y0 += band) {
     const ptrdiff_t rows = placements - y0 < band ? placements - y0 : band;
-    matchBand<T, M>(src, srcStep, srcRoi.width, y0, rows, w, h, area, terms,
-                    dst, dstStep);
+    if (packed) {
+      matchBand<T, M, kPackable>(src, srcStep, srcRoi.width, y0, rows, w, h,
+                                 area, terms, dst, dstStep);
+    } else {
+      matchBand<T, M, false>(src, srcStep, srcRoi.width, y0, rows, w, h, area,
+                             terms, dst, dstStep);
+    }
   }
 }
 

@@ -103,6 +103,23 @@ inline float score(double k, double s1, double s2, const TemplateTerms& t) {
   return static_cast<float>(r);
 }
 
+// For 8-bit data a window's sum S1 and sum of squares S2 (and a row's) can
+// travel as one 64-bit integer, S2 * 2^32 + S1, while N is at most
+// kMaxPackedElements: then |S1| <= 255 N and S2 <= 65025 N lie below 2^31.
+// Adding packed values adds both halves exactly: in two's complement the
+// borrow or carry of the low half lands in the high half and is taken back
+// when the halves are separated.
+constexpr int64_t kMaxPackedElements = 33025;
+constexpr int64_t kPackedHigh = int64_t{1} << 32;
+
+inline int64_t packSums(int64_t s1, int64_t s2) { return s2 * kPackedHigh + s1; }
+inline int64_t packedS1(int64_t packed) {
+  return static_cast<int32_t>(static_cast<uint32_t>(packed));
+}
+inline int64_t packedS2(int64_t packed) {
+  return (packed - packedS1(packed)) / kPackedHigh;
+}
+
 // Byte sizes of the work-buffer areas, in their order in the buffer. Each
 // area is a multiple of 32 bytes, so every area after the first 32-byte
 // aligned address of the buffer is aligned too.

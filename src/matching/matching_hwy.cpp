@@ -20,6 +20,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #undef HWY_TARGET_INCLUDE
@@ -776,7 +777,10 @@ void CmpBlocksL2Many32f(const float* a, size_t stride, const float* b,
 // order: the start value from the single-precision bit pattern and four
 // Newton steps in double where v lies in the normal float range, the square
 // root itself elsewhere (NaN included).
-template <class DD>
+// kNormal: the caller knows every v to lie in that range, as the terms of
+// 8-bit data do: at least the epsilon 2^-23 and at most about 2^47 (sums of
+// squares of at most 2^31 bytes).
+template <bool kNormal, class DD>
 HWY_INLINE hn::VFromD<DD> ReciprocalSqrt(DD dd, hn::VFromD<DD> v) {
   const hn::Rebind<float, DD> df;
   const hn::RebindToUnsigned<decltype(df)> du;
@@ -784,7 +788,8 @@ HWY_INLINE hn::VFromD<DD> ReciprocalSqrt(DD dd, hn::VFromD<DD> v) {
                               hn::Le(v, hn::Set(dd, double{FLT_MAX})));
   // Lanes outside the range start from 1 so that no step overflows there;
   // their result is the square root's.
-  const auto inRange = hn::IfThenElse(normal, v, hn::Set(dd, 1.0));
+  const auto inRange =
+      kNormal ? v : hn::IfThenElse(normal, v, hn::Set(dd, 1.0));
   const auto bits = hn::BitCast(du, hn::DemoteTo(df, inRange));
   const auto startBits =
       hn::ShiftRight<1>(hn::Sub(hn::Set(du, 0xBE6F0000u), bits));
@@ -796,7 +801,7 @@ HWY_INLINE hn::VFromD<DD> ReciprocalSqrt(DD dd, hn::VFromD<DD> v) {
     y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(halfV, y), y)));
   }
   // Division and square root are slow, and nearly every lane is normal.
-  if (hn::AllTrue(dd, normal)) return y;
+  if (kNormal || hn::AllTrue(dd, normal)) return y;
   return hn::IfThenElse(normal, y,
                         hn::Div(hn::Set(dd, 1.0), hn::Sqrt(v)));
 }
@@ -812,16 +817,29 @@ HWY_INLINE hn::VFromD<DD> LoadSum(DD dd, const double* HWY_RESTRICT p) {
   return hn::LoadU(dd, p);
 }
 
+// The window sums S1 and S2 of packed 8-bit sums (matching::packSums).
+template <class DD>
+HWY_INLINE void LoadPacked(DD dd, const int64_t* HWY_RESTRICT p,
+                           hn::VFromD<DD>* s1, hn::VFromD<DD>* s2) {
+  const hn::RebindToSigned<DD> di;
+  const auto packed = hn::LoadU(di, p);
+  const auto low = hn::ShiftRight<32>(hn::ShiftLeft<32>(packed));
+  *s1 = hn::ConvertTo(dd, low);
+  *s2 = hn::ConvertTo(dd, hn::ShiftRight<32>(hn::Sub(packed, low)));
+}
+
 // matching::score<M> of count placements, a vector of them at a time, into
 // out[y * outStride]. Every operation is the scalar one in the same order
-// (no fused multiply-add), so each result has the same bits.
-template <matching::Measure M, typename S>
+// (no fused multiply-add), so each result has the same bits. kPacked: s1
+// holds packed sums (CoeffNormed only) and s2 is not read.
+template <matching::Measure M, bool kPacked = false, typename S>
 HWY_INLINE void ScoreColumnOf(const S* HWY_RESTRICT k,
                               const S* HWY_RESTRICT s1,
                               const S* HWY_RESTRICT s2, size_t count,
                               const matching::TemplateTerms& t,
                               float* HWY_RESTRICT out, ptrdiff_t outStride) {
   using matching::Measure;
+  constexpr bool kExact = std::is_same<S, int64_t>::value;
   const hn::ScalableTag<double> dd;
   const hn::Rebind<float, decltype(dd)> df;
   const size_t lanes = hn::Lanes(dd);
@@ -841,17 +859,22 @@ HWY_INLINE void ScoreColumnOf(const S* HWY_RESTRICT k,
     } else if constexpr (M == Measure::SqDiffNormed ||
                          M == Measure::CorrNormed) {
       const auto norm =
-          ReciprocalSqrt(dd, hn::Add(hn::Abs(LoadSum(dd, s2 + y)), epsilon));
+          ReciprocalSqrt<kExact>(dd, hn::Add(hn::Abs(LoadSum(dd, s2 + y)), epsilon));
       r = hn::Mul(hn::Mul(kv, norm), factor);
     } else if constexpr (M == Measure::Coeff) {
       r = hn::Sub(kv, hn::Mul(hn::Mul(LoadSum(dd, s1 + y), t1), invN));
     } else {
-      const auto ws1 = LoadSum(dd, s1 + y);
+      hn::VFromD<decltype(dd)> ws1, ws2;
+      if constexpr (kPacked) {
+        LoadPacked(dd, s1 + y, &ws1, &ws2);
+      } else {
+        ws1 = LoadSum(dd, s1 + y);
+        ws2 = LoadSum(dd, s2 + y);
+      }
       const auto centred = hn::Sub(kv, hn::Mul(hn::Mul(ws1, t1), invN));
-      const auto energy =
-          hn::Sub(LoadSum(dd, s2 + y), hn::Mul(hn::Mul(ws1, ws1), invN));
+      const auto energy = hn::Sub(ws2, hn::Mul(hn::Mul(ws1, ws1), invN));
       const auto norm =
-          ReciprocalSqrt(dd, hn::Add(hn::Abs(energy), epsilon));
+          ReciprocalSqrt<kExact>(dd, hn::Add(hn::Abs(energy), epsilon));
       r = hn::Mul(hn::Mul(centred, norm), factor);
     }
     hn::StoreU(hn::DemoteTo(df, r), df, scores);
@@ -860,8 +883,14 @@ HWY_INLINE void ScoreColumnOf(const S* HWY_RESTRICT k,
     }
   }
   for (; y < count; ++y) {
-    out[ptrdiff_t(y) * outStride] = matching::score<M>(
-        double(k[y]), s1 ? double(s1[y]) : 0.0, s2 ? double(s2[y]) : 0.0, t);
+    if constexpr (kPacked) {
+      out[ptrdiff_t(y) * outStride] = matching::score<M>(
+          double(k[y]), double(matching::packedS1(s1[y])),
+          double(matching::packedS2(s1[y])), t);
+    } else {
+      out[ptrdiff_t(y) * outStride] = matching::score<M>(
+          double(k[y]), s1 ? double(s1[y]) : 0.0, s2 ? double(s2[y]) : 0.0, t);
+    }
   }
 }
 
@@ -897,6 +926,13 @@ void ScoreColumnExact(matching::Measure m, const int64_t* k, const int64_t* s1,
   ScoreColumnT(m, k, s1, s2, count, t, out, outStride);
 }
 
+void ScoreCoeffNormedPacked(const int64_t* k, const int64_t* packed,
+                            size_t count, const matching::TemplateTerms& t,
+                            float* out, ptrdiff_t outStride) {
+  ScoreColumnOf<matching::Measure::CoeffNormed, true>(k, packed, packed, count,
+                                                      t, out, outStride);
+}
+
 void ScoreColumnDouble(matching::Measure m, const double* k, const double* s1,
                        const double* s2, size_t count,
                        const matching::TemplateTerms& t, float* out,
@@ -927,6 +963,7 @@ HWY_EXPORT(CmpBlocksL2Many8u);
 HWY_EXPORT(CmpBlocksL2Many8s);
 HWY_EXPORT(CmpBlocksL2Many32f);
 HWY_EXPORT(ScoreColumnExact);
+HWY_EXPORT(ScoreCoeffNormedPacked);
 HWY_EXPORT(ScoreColumnDouble);
 
 namespace kernels {
@@ -1004,6 +1041,13 @@ void scoreColumn(matching::Measure m, const int64_t* k, const int64_t* s1,
                  ptrdiff_t outStride) {
   HWY_DYNAMIC_DISPATCH(ScoreColumnExact)
   (m, k, s1, s2, lengthOf(count), terms, out, outStride);
+}
+void scoreCoeffNormedPacked(const int64_t* k, const int64_t* packed,
+                            ptrdiff_t count,
+                            const matching::TemplateTerms& terms, float* out,
+                            ptrdiff_t outStride) {
+  HWY_DYNAMIC_DISPATCH(ScoreCoeffNormedPacked)
+  (k, packed, lengthOf(count), terms, out, outStride);
 }
 void scoreColumn(matching::Measure m, const double* k, const double* s1,
                  const double* s2, ptrdiff_t count,

@@ -57,6 +57,12 @@ void scoreColumn(matching::Measure m, const int64_t* k, const int64_t* s1,
                  const int64_t* s2, ptrdiff_t count,
                  const matching::TemplateTerms& terms, float* out,
                  ptrdiff_t outStride);
+// The CoeffNormed measure of count placements whose window sums S1 and S2
+// are packed into one integer each (matching::packSums).
+void scoreCoeffNormedPacked(const int64_t* k, const int64_t* packed,
+                            ptrdiff_t count,
+                            const matching::TemplateTerms& terms, float* out,
+                            ptrdiff_t outStride);
 void scoreColumn(matching::Measure m, const double* k, const double* s1,
                  const double* s2, ptrdiff_t count,
                  const matching::TemplateTerms& terms, float* out,
