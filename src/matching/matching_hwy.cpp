@@ -397,29 +397,40 @@ DERIVI6_VNNI void CrossCorrGrid8u(const uint8_t* a, size_t stride,
     return at + 64 <= limit ? _mm512_xor_si512(_mm512_loadu_si512(a + at), flip)
                             : WindowPart(a, at, limit, flip);
   };
+  // G consecutive windows of a residue from C + G - 1 vectors, into
+  // out[r + q * m], ... . Each window is its own chain of C additions, so
+  // eight windows keep the byte dot products of this core busy where four
+  // would wait on the chains.
   const size_t q = 64 / stride;
+  const auto group = [&](auto windowsPerGroup, size_t r, size_t m) {
+    constexpr int G = decltype(windowsPerGroup)::value;
+    const size_t at = r * stride + 64 * m;
+    __m512i acc[G];
+#pragma GCC unroll 8
+    for (int i = 0; i < G; ++i) acc[i] = _mm512_setzero_si512();
+#pragma GCC unroll 32
+    for (int k = 0; k < C + G - 1; ++k) {
+      const __m512i v = vector(at + 64 * static_cast<size_t>(k));
+#pragma GCC unroll 8
+      for (int i = 0; i < G; ++i) {
+        // Window m + i puts its template vector k - i on this one.
+        if (k - i >= 0 && k - i < C) acc[i] = _mm512_dpbusd_epi32(acc[i], t[k - i], v);
+      }
+    }
+#pragma GCC unroll 2
+    for (int i = 0; i < G; i += 4) {
+      const __m128i totals = TotalsOf4(acc[i], acc[i + 1], acc[i + 2], acc[i + 3]);
+      out[r + q * (m + i)] = bias + _mm_extract_epi32(totals, 0);
+      out[r + q * (m + i + 1)] = bias + _mm_extract_epi32(totals, 1);
+      out[r + q * (m + i + 2)] = bias + _mm_extract_epi32(totals, 2);
+      out[r + q * (m + i + 3)] = bias + _mm_extract_epi32(totals, 3);
+    }
+  };
   for (size_t r = 0; r < q && r < count; ++r) {
     const size_t windows = (count - r + q - 1) / q;
     size_t m = 0;
-    for (; m + 4 <= windows; m += 4) {
-      const size_t at = r * stride + 64 * m;
-      __m512i acc[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(),
-                        _mm512_setzero_si512(), _mm512_setzero_si512()};
-#pragma GCC unroll 32
-      for (int k = 0; k < C + 3; ++k) {
-        const __m512i v = vector(at + 64 * static_cast<size_t>(k));
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i) {
-          // Window m + i puts its template vector k - i on this one.
-          if (k - i >= 0 && k - i < C) acc[i] = _mm512_dpbusd_epi32(acc[i], t[k - i], v);
-        }
-      }
-      const __m128i totals = TotalsOf4(acc[0], acc[1], acc[2], acc[3]);
-      out[r + q * m] = bias + _mm_extract_epi32(totals, 0);
-      out[r + q * (m + 1)] = bias + _mm_extract_epi32(totals, 1);
-      out[r + q * (m + 2)] = bias + _mm_extract_epi32(totals, 2);
-      out[r + q * (m + 3)] = bias + _mm_extract_epi32(totals, 3);
-    }
+    for (; m + 8 <= windows; m += 8) group(std::integral_constant<int, 8>(), r, m);
+    for (; m + 4 <= windows; m += 4) group(std::integral_constant<int, 4>(), r, m);
     for (; m < windows; ++m) {
       const size_t at = r * stride + 64 * m;
       __m512i acc = _mm512_setzero_si512();
