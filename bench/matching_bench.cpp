@@ -125,7 +125,7 @@ void runMatch(benchmark::State& state, int measure, MatchFn<T> match, int dataTy
 
 // Registers every measure and template size for 8u and 32f.
 const bool kRegistered = [] {
-  for (int side : {8, 16, 32, 64, 128}) {
+  for (int side : {8, 16, 24, 32, 48, 64, 128}) {
     for (int m = 0; m < 6; ++m) {
       const std::string suffix =
           std::string(kMeasureNames[m]) + "/640x480/tpl" + std::to_string(side);
