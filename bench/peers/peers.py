@@ -1026,8 +1026,10 @@ def measure(impls, budget):
         t0 = time.process_time()
         run(1)
         first.append(time.process_time() - t0)
-    total = sum(first)
-    rounds = int(max(3, min(15, budget / max(total, 1e-9))))
+    # Each operation gets an equal share of the budget: 3 to 15 rounds, so a
+    # slow peer does not leave the fast ones with three samples.
+    share = budget / len(impls)
+    rounds = [int(max(3, min(15, share / max(t, 1e-9)))) for t in first]
     # Short calls are repeated within a sample so the clock's resolution and
     # the loop do not count.
     reps = [1 if prep else max(1, int(2e-3 / max(t, 1e-7))) for t, (_, prep) in
@@ -1036,8 +1038,10 @@ def measure(impls, budget):
     # is a sample itself, which spares one call of the slowest ones; shorter
     # first runs also fault in their output and are not counted.
     samples = [[t] if r == 1 and t >= 0.1 else [] for t, r in zip(first, reps)]
-    for _ in range(rounds - (1 if all(samples) else 0)):
+    for _ in range(max(rounds)):
         for k, (run, prep) in enumerate(impls):
+            if len(samples[k]) >= rounds[k]:
+                continue
             if prep:
                 prep()
             t0 = time.process_time()
@@ -1203,7 +1207,8 @@ def main():
           f"vips_concurrency_set(1) (reported {vips.threads if vips else '-'}) and its "
           "operation cache off. derivi6 starts no threads.",
           "- Times are CPU time of the process (so a busy machine preempting the run does not count), medians of interleaved rounds (derivi6 and every peer in turn, "
-          f"at least 3 rounds, about {args.budget} s per row; the first call of an "
+          f"3 to 15 rounds each, about {args.budget} s per row shared equally among "
+          "them, so a slow peer does not cut the rounds of the fast ones; the first call of an "
           "operation counts only when it takes 0.1 s or more); only the operation is "
           "timed, with inputs, outputs, states and buffers made beforehand. derivi6 is "
           "called through ctypes (about 1 us per call). glibc's allocator is set to "
