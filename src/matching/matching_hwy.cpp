@@ -371,13 +371,50 @@ HWY_INLINE __m512i WindowPart(const uint8_t* p, size_t i, size_t end,
   return _mm512_xor_si512(LoadPart(p, i, end), flip);
 }
 
+// The vector of window bytes at `at`, moved to the signed range; masked
+// where it would reach past `limit`, the end of the last window.
+HWY_INLINE __m512i GridVector(const uint8_t* a, size_t at, size_t limit, __m512i flip) {
+  return at + 64 <= limit ? _mm512_xor_si512(_mm512_loadu_si512(a + at), flip)
+                          : WindowPart(a, at, limit, flip);
+}
+
+// G consecutive windows of a residue of CrossCorrGrid8u, the first from
+// vector `at` on, into out[0], out[q], ..., out[(G - 1) q]. Each window is
+// its own chain of C dot products, so eight windows keep the units busy
+// where four would wait on the chains.
+template <int C, int G>
+DERIVI6_VNNI HWY_INLINE void CrossCorrGridGroup(const uint8_t* a, size_t at, size_t limit,
+                                                __m512i flip, const __m512i* t,
+                                                int64_t bias, size_t q, int64_t* out) {
+  __m512i acc[G];
+#pragma GCC unroll 8
+  for (int i = 0; i < G; ++i) acc[i] = _mm512_setzero_si512();
+#pragma GCC unroll 32
+  for (int k = 0; k < C + G - 1; ++k) {
+    const __m512i v = GridVector(a, at + 64 * static_cast<size_t>(k), limit, flip);
+#pragma GCC unroll 8
+    for (int i = 0; i < G; ++i) {
+      // Window i puts its template vector k - i on this one.
+      if (k - i >= 0 && k - i < C) acc[i] = _mm512_dpbusd_epi32(acc[i], t[k - i], v);
+    }
+  }
+#pragma GCC unroll 2
+  for (int i = 0; i < G; i += 4) {
+    const __m128i totals = TotalsOf4(acc[i], acc[i + 1], acc[i + 2], acc[i + 3]);
+    out[q * static_cast<size_t>(i)] = bias + _mm_extract_epi32(totals, 0);
+    out[q * static_cast<size_t>(i + 1)] = bias + _mm_extract_epi32(totals, 1);
+    out[q * static_cast<size_t>(i + 2)] = bias + _mm_extract_epi32(totals, 2);
+    out[q * static_cast<size_t>(i + 3)] = bias + _mm_extract_epi32(totals, 3);
+  }
+}
+
 // Windows whose stride divides 64 and which span 2 to 16 vectors. Window
 // y + q, q = 64 / stride, starts one vector after window y, so the windows
 // y = r, r + q, r + 2q, ... of each residue r read their bytes from one grid
-// of vectors, window m of it taking vectors m to m + C - 1. Four
-// consecutive windows of a residue are formed together from C + 3 vectors,
-// each loaded and moved to the signed range once and multiplied by the
-// template part each of the four windows puts on it, instead of 4 C loads;
+// of vectors, window m of it taking vectors m to m + C - 1. G = 8 (then 4)
+// consecutive windows of a residue are formed together from C + G - 1
+// vectors, each loaded and moved to the signed range once and multiplied by
+// the template part each of the G windows puts on it, instead of G C loads;
 // the C template vectors stay in registers. The last template vector is
 // zero past n, so the window bytes a vector holds past a window's end add
 // nothing; a vector that would reach past the end of the last window is
@@ -393,50 +430,25 @@ DERIVI6_VNNI void CrossCorrGrid8u(const uint8_t* a, size_t stride,
   for (int j = 0; j + 1 < C; ++j) t[j] = _mm512_loadu_si512(b + 64 * j);
   t[C - 1] = LoadPart(b, 64 * (C - 1), n);
   const size_t limit = (count - 1) * stride + n;  // end of the last window
-  const auto vector = [&](size_t at) {
-    return at + 64 <= limit ? _mm512_xor_si512(_mm512_loadu_si512(a + at), flip)
-                            : WindowPart(a, at, limit, flip);
-  };
-  // G consecutive windows of a residue from C + G - 1 vectors, into
-  // out[r + q * m], ... . Each window is its own chain of C additions, so
-  // eight windows keep the byte dot products of this core busy where four
-  // would wait on the chains.
   const size_t q = 64 / stride;
-  const auto group = [&](auto windowsPerGroup, size_t r, size_t m) {
-    constexpr int G = decltype(windowsPerGroup)::value;
-    const size_t at = r * stride + 64 * m;
-    __m512i acc[G];
-#pragma GCC unroll 8
-    for (int i = 0; i < G; ++i) acc[i] = _mm512_setzero_si512();
-#pragma GCC unroll 32
-    for (int k = 0; k < C + G - 1; ++k) {
-      const __m512i v = vector(at + 64 * static_cast<size_t>(k));
-#pragma GCC unroll 8
-      for (int i = 0; i < G; ++i) {
-        // Window m + i puts its template vector k - i on this one.
-        if (k - i >= 0 && k - i < C) acc[i] = _mm512_dpbusd_epi32(acc[i], t[k - i], v);
-      }
-    }
-#pragma GCC unroll 2
-    for (int i = 0; i < G; i += 4) {
-      const __m128i totals = TotalsOf4(acc[i], acc[i + 1], acc[i + 2], acc[i + 3]);
-      out[r + q * (m + i)] = bias + _mm_extract_epi32(totals, 0);
-      out[r + q * (m + i + 1)] = bias + _mm_extract_epi32(totals, 1);
-      out[r + q * (m + i + 2)] = bias + _mm_extract_epi32(totals, 2);
-      out[r + q * (m + i + 3)] = bias + _mm_extract_epi32(totals, 3);
-    }
-  };
   for (size_t r = 0; r < q && r < count; ++r) {
     const size_t windows = (count - r + q - 1) / q;
     size_t m = 0;
-    for (; m + 8 <= windows; m += 8) group(std::integral_constant<int, 8>(), r, m);
-    for (; m + 4 <= windows; m += 4) group(std::integral_constant<int, 4>(), r, m);
+    for (; m + 8 <= windows; m += 8) {
+      CrossCorrGridGroup<C, 8>(a, r * stride + 64 * m, limit, flip, t, bias, q,
+                               out + r + q * m);
+    }
+    for (; m + 4 <= windows; m += 4) {
+      CrossCorrGridGroup<C, 4>(a, r * stride + 64 * m, limit, flip, t, bias, q,
+                               out + r + q * m);
+    }
     for (; m < windows; ++m) {
       const size_t at = r * stride + 64 * m;
       __m512i acc = _mm512_setzero_si512();
 #pragma GCC unroll 16
       for (int k = 0; k < C; ++k) {
-        acc = _mm512_dpbusd_epi32(acc, t[k], vector(at + 64 * static_cast<size_t>(k)));
+        acc = _mm512_dpbusd_epi32(
+            acc, t[k], GridVector(a, at + 64 * static_cast<size_t>(k), limit, flip));
       }
       out[r + q * m] = bias + _mm512_reduce_add_epi32(acc);
     }
