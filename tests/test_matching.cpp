@@ -335,11 +335,12 @@ TEST_P(MatchTemplateTest, LargeEightBitTemplatesStayExact) {
 // 33025 elements, where S2 of a window of 255s reaches 2^31 - 33023, and as
 // two beyond. A template of 33025 elements, and one of 40000 whose 8u
 // windows here have S2 above 2^31, over windows of mostly extreme bytes
-// (and of maxima alone), against the reference.
+// (and of maxima alone), against the reference. Columns of 12 placements
+// take the vector path of the measures as well as the single-lane tail.
 template <typename T>
 void expectCoeffNormedAroundPackingLimit() {
   const T lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
-  const Shape shapes[] = {{1324, 27, 1321, 25}, {203, 202, 200, 200}};
+  const Shape shapes[] = {{1324, 36, 1321, 25}, {203, 211, 200, 200}};
   for (const Shape& s : shapes) {
     GuardedImage<T> src(s.srcW, s.srcH, 1, 3), tpl(s.tplW, s.tplH, 1, 5);
     std::mt19937 rng(s.tplW);
