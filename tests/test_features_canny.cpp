@@ -157,7 +157,8 @@ TEST_P(CannyTest, MatchesLiteralReferenceOnNoise) {
                         {63, 18, 200, 40, 160},   {64, 25, 200, 40, 160},
                         {128, 19, 200, 40, 160},  {2, 30, 200, 40, 160},
                         {32, 10, 200, 40, 160},   {127, 6, 200, 40, 160},
-                        {129, 11, 200, 40, 160}};
+                        {129, 11, 200, 40, 160},  {1090, 6, 200, 40, 160},
+                        {2200, 5, 200, 150, 190}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " range "
                                       << c.range << " thresholds " << c.low
@@ -224,10 +225,12 @@ TEST_P(CannyTest, LongWeakChainsMatchLiteralReference) {
 
 // One-pixel chains of weak pixels, one per column (vertical gradients, so
 // each is a maximum), with one strong pixel, at widths around the 64-bit
-// words of the bit planes. From the strong pixel the chain runs across word
-// boundaries to the right, to the left or both; where it climbs or descends
-// a row, the part in the earlier rows reaches its edge only through later
-// ones.
+// words of the bit planes and the vectors of 2 to 32 words in which their
+// hysteresis step starts (rows of 9, 17 and 33 words end in a vector that
+// overlaps the one before). From the strong pixel the chain runs across word
+// and vector boundaries to the right, to the left or both; where it climbs
+// or descends a row, the part in the earlier rows reaches its edge only
+// through later ones.
 TEST_P(CannyTest, ChainsAcrossPlaneWordsMatchLiteralReference) {
   struct Chain {
     const char* name;
@@ -239,9 +242,9 @@ TEST_P(CannyTest, ChainsAcrossPlaneWordsMatchLiteralReference) {
       {"ascending", [](int x, int width) { return 5 - 4 * x / width; }},
       {"valley", [](int x, int width) { return 1 + 8 * std::min(x, width - 1 - x) / width; }},
   };
-  for (int width : {63, 64, 65, 127, 128, 129}) {
+  for (int width : {63, 64, 65, 127, 128, 129, 255, 257, 511, 575, 1025, 2111}) {
     for (const Chain& chain : chains) {
-      for (int seed : {0, 63, 64, 65, 127, width - 1}) {
+      for (int seed : {0, 63, 64, 65, 127, 128, 511, 512, 1023, 1024, 2047, 2048, width - 1}) {
         if (seed >= width) continue;
         Derivatives dx(width, 7), dy(width, 7);
         for (int x = 0; x < width; ++x) dy.at(x, chain.row(x, width)) = x == seed ? 90 : 30;

@@ -324,68 +324,158 @@ void CannySuppressRow16(const int16_t* dxRow, const int16_t* dyRow, const uint16
 // zero word), and the bits they add to word k (bit 0 from bit 63 of word
 // k - 1, bit 63 from bit 0 of word k + 1) only matter between pixels of the
 // same row: bit 63 of a row's last word is never a pixel, weak or edge.
+//
+// The step has two parts. The first depends only on the words around word
+// k: its seeds (weak pixels next to an edge in the rows above and below or
+// in the same row) and the whole runs of weak pixels that hold one, found
+// towards higher bits by a carry through each run and towards lower ones
+// by shifts doubling in length. It runs on a vector of words at a time.
+// The second goes left to right one word at a time: a run from bit 0
+// continues one that the word before made edges up to its bit 63, the words
+// are stored, and the converted pixels with a weak neighbour above, or to
+// the left of the word, are queued (the neighbours to the right and below
+// are reached by the next word and the next row).
+// Word k - 1 of row y may already have had its second part when word k has
+// its first (the previous vector of words): its bit 63 may then be an edge
+// made by this step. As a seed of bit 0 of word k, such a bit converts the
+// same run of weak pixels that the carry of the second part converts
+// otherwise, so the words and the queue come out the same.
+
+// The first part for one word, and what the second part needs of it.
+struct FrontierWord {
+  uint64_t runs;   // weak pixels
+  uint64_t edges;  // edges before the step
+  uint64_t made;   // the runs holding a seed in this word
+  uint64_t above;  // pixels with a weak pixel above them (three neighbours)
+};
+
+// Bit i of the result: bit i - 1, i or i + 1 of the row set.
+HWY_INLINE uint64_t CannySpread(const uint8_t* word) {
+  const uint64_t w = CannyWord(word);
+  return w | (w << 1) | (w >> 1) | (CannyWord(word - 8) >> 63) | (CannyWord(word + 8) << 63);
+}
+
+HWY_INLINE FrontierWord CannyFrontierWord(const uint8_t* weakAt, const uint8_t* edgeAt,
+                                          ptrdiff_t rowBytes) {
+  FrontierWord f;
+  f.runs = CannyWord(weakAt);
+  f.edges = CannyWord(edgeAt);
+  const uint64_t nearSameRow =
+      (f.edges << 1) | (f.edges >> 1) | (CannyWord(edgeAt - 8) >> 63) | (CannyWord(edgeAt + 8) << 63);
+  const uint64_t seeds =
+      f.runs & (CannySpread(edgeAt - rowBytes) | CannySpread(edgeAt + rowBytes) | nearSameRow);
+  uint64_t lower = seeds;
+  uint64_t through = f.runs;
+  for (int shift = 1; shift < 64; shift *= 2) {
+    lower |= through & (lower >> shift);
+    through &= through >> shift;
+  }
+  const uint64_t higher = (((f.runs + seeds) ^ f.runs) | seeds) & f.runs;
+  f.made = higher | lower;
+  f.above = CannySpread(weakAt - rowBytes);
+  return f;
+}
+
+// The first part for the Lanes(d) words from byte k, the same operations
+// as CannyFrontierWord on lanes of 64 bits, into the arrays of `out`.
+// Returns false, storing nothing, when none of the words holds a weak pixel.
+template <class D>
+HWY_INLINE bool CannyFrontierWords(D d, const uint8_t* weakAt, const uint8_t* edgeAt,
+                                   ptrdiff_t rowBytes, uint64_t* runsOut, uint64_t* edgesOut,
+                                   uint64_t* madeOut, uint64_t* aboveOut) {
+  // Bytes as little-endian words, as CannyWord reads them (every target
+  // here is little-endian; the scalar target has no byte vector of a word).
+#if HWY_TARGET == HWY_SCALAR
+  const auto load = [&](const uint8_t* p) { return hn::Set(d, CannyWord(p)); };
+#else
+  const hn::Repartition<uint8_t, D> d8;
+  const auto load = [&](const uint8_t* p) { return hn::BitCast(d, hn::LoadU(d8, p)); };
+#endif
+  const auto runs = load(weakAt);
+  if (hn::AllTrue(d, hn::Eq(runs, hn::Zero(d)))) return false;
+  const auto spread = [&](const uint8_t* p) {
+    const auto w = load(p);
+    return hn::Or(hn::Or(w, hn::ShiftLeft<1>(w)),
+                  hn::Or(hn::ShiftRight<1>(w), hn::Or(hn::ShiftRight<63>(load(p - 8)),
+                                                      hn::ShiftLeft<63>(load(p + 8)))));
+  };
+  const auto edges = load(edgeAt);
+  const auto nearSameRow =
+      hn::Or(hn::Or(hn::ShiftLeft<1>(edges), hn::ShiftRight<1>(edges)),
+             hn::Or(hn::ShiftRight<63>(load(edgeAt - 8)), hn::ShiftLeft<63>(load(edgeAt + 8))));
+  const auto seeds = hn::And(
+      runs, hn::Or(hn::Or(spread(edgeAt - rowBytes), spread(edgeAt + rowBytes)), nearSameRow));
+  auto lower = seeds;
+  auto through = runs;
+  for (int shift = 1; shift < 64; shift *= 2) {
+    lower = hn::Or(lower, hn::And(through, hn::ShiftRightSame(lower, shift)));
+    through = hn::And(through, hn::ShiftRightSame(through, shift));
+  }
+  const auto higher =
+      hn::And(hn::Or(hn::Xor(hn::Add(runs, seeds), runs), seeds), runs);
+  hn::StoreU(runs, d, runsOut);
+  hn::StoreU(edges, d, edgesOut);
+  hn::StoreU(hn::Or(higher, lower), d, madeOut);
+  hn::StoreU(spread(weakAt - rowBytes), d, aboveOut);
+  return true;
+}
+
 void CannyFrontierRow(const kernels::CannyLayout& layout, ptrdiff_t y, uint32_t* queue,
                       ptrdiff_t* tail) {
   const ptrdiff_t rowBytes = layout.rowBytes;
   uint8_t* weakAt = layout.weakRow(y);
-  const uint8_t* weakUp = weakAt - rowBytes;
   uint8_t* edgeAt = layout.edgeRow(y);
-  const uint8_t* edgeUp = edgeAt - rowBytes;
-  const uint8_t* edgeDown = edgeAt + rowBytes;
   // Below 2^32, see kernels::cannyLayout.
   const size_t firstBit = 8 * static_cast<size_t>(weakAt - layout.planes);
-  // Bit i of the result: bit i - 1, i or i + 1 of the row set.
-  const auto spread = [](const uint8_t* word) {
-    const uint64_t w = CannyWord(word);
-    return w | (w << 1) | (w >> 1) | (CannyWord(word - 8) >> 63) | (CannyWord(word + 8) << 63);
-  };
   ptrdiff_t queued = *tail;
-  // Word k - 1 as it was before this step (bit 63 of the edges, 0 before
-  // word 0), what it still holds of weak pixels, and whether its step made
-  // bit 63 an edge.
-  uint64_t edgesBefore = 0;
+  // Of word k - 1 after its step: what it still holds of weak pixels, and
+  // whether its bit 63 was made an edge.
   uint64_t weakBefore = 0;
   uint64_t madeBefore = 0;
-  for (ptrdiff_t k = 0; k < rowBytes; k += 8) {
-    const uint64_t runs = CannyWord(weakAt + k);
-    const uint64_t edges = CannyWord(edgeAt + k);
-    if (runs == 0) {
-      edgesBefore = edges;
-      weakBefore = 0;
-      madeBefore = 0;
-      continue;
-    }
-    const uint64_t nearSameRow =
-        (edges << 1) | (edges >> 1) | (edgesBefore >> 63) | (CannyWord(edgeAt + k + 8) << 63);
-    const uint64_t seeds = runs & (spread(edgeUp + k) | spread(edgeDown + k) | nearSameRow);
-    // The whole runs of weak pixels that hold a seed become edges: towards
-    // higher bits by a carry through each run, towards lower ones by shifts
-    // doubling in length. A run from bit 0 continues one that the word
-    // before made edges up to its bit 63; that carry comes last, so the
-    // words depend on each other through a few operations only. The
-    // neighbours to the right and below are reached by the next word and
-    // the next row; only the pixels with a weak neighbour above, or to the
-    // left of the word, are queued.
-    uint64_t lower = seeds;
-    uint64_t through = runs;
-    for (int shift = 1; shift < 64; shift *= 2) {
-      lower |= through & (lower >> shift);
-      through &= through >> shift;
-    }
-    const uint64_t higher = (((runs + seeds) ^ runs) | seeds) & runs;
-    const uint64_t rest = runs & ~(higher | lower);
+  // The second part for word k (byte offset).
+  const auto finish = [&](ptrdiff_t k, const FrontierWord& f) {
+    const uint64_t rest = f.runs & ~f.made;
     const uint64_t carried = ((rest + (madeBefore & rest & 1)) ^ rest) & rest;
-    const uint64_t converted = higher | lower | carried;
-    CannySetWord(weakAt + k, runs & ~converted);
-    CannySetWord(edgeAt + k, edges | converted);
-    for (uint64_t word = converted & (spread(weakUp + k) | (weakBefore >> 63)); word != 0;
+    const uint64_t converted = f.made | carried;
+    CannySetWord(weakAt + k, f.runs & ~converted);
+    CannySetWord(edgeAt + k, f.edges | converted);
+    for (uint64_t word = converted & (f.above | (weakBefore >> 63)); word != 0;
          word &= word - 1) {
       queue[queued++] = static_cast<uint32_t>(firstBit + 8 * static_cast<size_t>(k) +
                                               hwy::Num0BitsBelowLS1Bit_Nonzero64(word));
     }
-    edgesBefore = edges;
-    weakBefore = runs & ~converted;
+    weakBefore = f.runs & ~converted;
     madeBefore = converted >> 63;
+  };
+  const hn::ScalableTag<uint64_t> d;
+  const ptrdiff_t lanes = static_cast<ptrdiff_t>(hn::Lanes(d));
+  const ptrdiff_t words = rowBytes / 8;
+  if (words < lanes) {
+    for (ptrdiff_t k = 0; k < rowBytes; k += 8) {
+      finish(k, CannyFrontierWord(weakAt + k, edgeAt + k, rowBytes));
+    }
+  } else {
+    HWY_ALIGN uint64_t runs[HWY_MAX_BYTES / 8];
+    HWY_ALIGN uint64_t edges[HWY_MAX_BYTES / 8];
+    HWY_ALIGN uint64_t made[HWY_MAX_BYTES / 8];
+    HWY_ALIGN uint64_t above[HWY_MAX_BYTES / 8];
+    // Whole vectors of words, then one ending at the last word whose lanes
+    // from `done` on are new. Its first part reads the words before them as
+    // the previous vector left them, which only matters for the lanes not
+    // used.
+    for (ptrdiff_t first = 0; first < words; first += lanes) {
+      const ptrdiff_t start = first + lanes <= words ? first : words - lanes;
+      const ptrdiff_t done = first - start;
+      if (!CannyFrontierWords(d, weakAt + 8 * start, edgeAt + 8 * start, rowBytes, runs,
+                              edges, made, above)) {
+        weakBefore = 0;
+        madeBefore = 0;
+        continue;
+      }
+      for (ptrdiff_t i = done; i < lanes; ++i) {
+        finish(8 * (start + i), FrontierWord{runs[i], edges[i], made[i], above[i]});
+      }
+    }
   }
   *tail = queued;
 }
