@@ -6,9 +6,11 @@
 // on unsuppressed magnitudes, so lanes are independent) into two framed bit
 // planes, weak and edge, on 16-bit integers when the low threshold is at
 // least 1 and on floats otherwise; the row before it then takes the weak
-// pixels next to edges, 64 at a time in word arithmetic. The hysteresis
-// continues from those through a queue, testing the three neighbours of a
-// plane row at once, and a last vector pass expands the edge bits to 0/255.
+// pixels next to edges, in 64-bit words of the planes, several words to a
+// vector, the carry between words passed on one word after the other. The
+// hysteresis continues from those through a queue, testing the three
+// neighbours of a plane row at once, and a last vector pass expands the
+// edge bits to 0/255.
 // The planes take a quarter of the memory of a byte map, so the passes over
 // them stay in the cache.
 // The vector bodies are forced inline: ForEachVector calls each from five
