@@ -839,13 +839,13 @@ CannyLayout cannyLayout(void* buffer, RuxiSize roi) {
   // 64) / 8 + 16 bytes. After at most 7 bytes of alignment, the planes,
   // 12 (W + 2) bytes of magnitudes and 4 W H of queue, what is left of the
   // 12 (W + 2)(H + 2) bytes is at least 7.75 W H + 8 H + 11.625 W - 23,
-  // positive for all W, H >= 1.
+  // 4.375 or more for all W, H >= 1: the queue holds W H + 1 entries.
   //
   // The queued bit indices fit 32 bits: a weak pixel's is below 64 + (H +
   // 1) 64 R <= 64 + (H + 1)(W + 64), and W + 64 <= 22 (W + 2) with 12 (W +
   // 2)(H + 2) < 2^31 makes that below 64 + 22 x 2^31 / 12 < 2^32.
   layout.queueCapacity = (end - reinterpret_cast<uint8_t*>(queue)) / 4;
-  assert(layout.queueCapacity >= layout.width * layout.height);
+  assert(layout.queueCapacity > layout.width * layout.height);
   return layout;
 }
 
@@ -873,8 +873,8 @@ void cannyTrace(const CannyLayout& layout, ptrdiff_t queued, uint8_t* dst,
   // accesses overlap.
   //
   // The three weak bits of a row of the 3 x 3 block around a pixel come
-  // from one 16-bit read; bit 3 r + c of `weak` stands for the neighbour in
-  // column c, row r of the block. The centre is an edge already, and the
+  // from one 16-bit read; bit c of `weak` stands for the neighbour in
+  // column c of that row of the block. The centre is an edge already, and the
   // bits around every pixel lie inside the planes (see CannyLayout). Bit
   // indices are unsigned: they may exceed the range of a 32-bit ptrdiff_t.
   const size_t rowBits = 8 * static_cast<size_t>(layout.rowBytes);
@@ -886,20 +886,39 @@ void cannyTrace(const CannyLayout& layout, ptrdiff_t queued, uint8_t* dst,
 #endif
     return static_cast<uint32_t>(pair >> (first % 8)) & 7u;
   };
+  // A pixel is queued once, when it turns from weak to edge, so the tail
+  // never passes W H, and the queue has room for W H + 1 entries (see
+  // cannyLayout). The neighbours of an entry are therefore marked a block
+  // row at a time and queued without a branch per pixel: the three
+  // positions of a row are written at the tail, which moves past the weak
+  // ones only.
   ptrdiff_t tail = queued;
   for (ptrdiff_t head = 0; head < tail; ++head) {
     const size_t at = queue[head];
-    const size_t firsts[3] = {at - rowBits - 1, at - 1, at + rowBits - 1};
-    uint32_t weak = weakBits(firsts[0]) | weakBits(firsts[1]) << 3 | weakBits(firsts[2]) << 6;
-    while (weak != 0) {
-      const size_t i = hwy::Num0BitsBelowLS1Bit_Nonzero32(weak);
-      weak &= weak - 1;
-      const size_t next = firsts[i / 3] + i % 3;
-      const uint8_t bit = static_cast<uint8_t>(1u << (next % 8));
-      planes[next / 8] = static_cast<uint8_t>(planes[next / 8] & ~bit);
-      planes[next / 8 + edgeOffset] = static_cast<uint8_t>(planes[next / 8 + edgeOffset] | bit);
-      assert(tail < layout.queueCapacity);
-      queue[tail++] = static_cast<uint32_t>(next);
+    for (size_t first : {at - rowBits - 1, at - 1, at + rowBits - 1}) {
+      const uint32_t weak = weakBits(first);
+      if (weak == 0) continue;
+      uint8_t* byte = planes + first / 8;
+      uint16_t pair;
+      uint16_t edges;
+      std::memcpy(&pair, byte, sizeof pair);
+      std::memcpy(&edges, byte + edgeOffset, sizeof edges);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      const uint16_t mask = __builtin_bswap16(static_cast<uint16_t>(weak << (first % 8)));
+#else
+      const uint16_t mask = static_cast<uint16_t>(weak << (first % 8));
+#endif
+      pair = static_cast<uint16_t>(pair & ~mask);
+      edges = static_cast<uint16_t>(edges | mask);
+      std::memcpy(byte, &pair, sizeof pair);
+      std::memcpy(byte + edgeOffset, &edges, sizeof edges);
+      assert(tail + (weak & 1) + ((weak >> 1) & 1) < layout.queueCapacity);
+      queue[tail] = static_cast<uint32_t>(first);
+      tail += weak & 1;
+      queue[tail] = static_cast<uint32_t>(first + 1);
+      tail += (weak >> 1) & 1;
+      queue[tail] = static_cast<uint32_t>(first + 2);
+      tail += weak >> 2;
     }
   }
   HWY_DYNAMIC_DISPATCH(CannyEmit)(layout, dst, dstStep);
