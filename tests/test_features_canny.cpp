@@ -79,12 +79,14 @@ GuardedImage<uint8_t> referenceCanny(const Derivatives& dx,
 }
 
 // A work buffer of exactly the reported size at an address with the given
-// misalignment, followed by guard bytes.
+// misalignment, followed by guard bytes. The buffer starts with every bit
+// set, so a bit the passes read before they write shows up as a pixel.
 class CannyBuffer {
  public:
   CannyBuffer(RuxiSize roi, size_t misalign = 0) : misalign_(misalign) {
     EXPECT_EQ(ruxStatusOk, ruxiCannyGetSize(roi, &size_));
     bytes_.assign(static_cast<size_t>(size_) + misalign + kGuard, 0x5A);
+    std::fill_n(bytes_.begin() + static_cast<ptrdiff_t>(misalign), size_, uint8_t{0xFF});
   }
   Rux8u* data() { return bytes_.data() + misalign_; }
   int size() const { return size_; }
@@ -260,6 +262,35 @@ TEST_P(CannyTest, ChainsAcrossPlaneWordsMatchLiteralReference) {
           EXPECT_EQ(width, marked);
         }
       }
+    }
+  }
+}
+
+// Weak pixels alone at both ends of every row, the corners included, and
+// one strong pixel in the middle, out of their reach: only the strong one
+// is an edge, however the work buffer was filled before (the frame bits
+// around the first and last plane rows are among those the passes must
+// write before they read them).
+TEST_P(CannyTest, LoneWeakPixelsAtTheBordersStayOff) {
+  for (RuxiSize roi : {RuxiSize{31, 24}, RuxiSize{64, 5}, RuxiSize{65, 6}, RuxiSize{130, 4},
+                       RuxiSize{1030, 3}}) {
+    SCOPED_TRACE(::testing::Message() << roi.width << "x" << roi.height);
+    Derivatives dx(roi.width, roi.height), dy(roi.width, roi.height);
+    for (int y = 0; y < roi.height; y += 2) {
+      dx.at(0, y) = 30;
+      dx.at(roi.width - 1, y) = 30;
+    }
+    dx.at(0, roi.height - 1) = 30;
+    dx.at(roi.width - 1, roi.height - 1) = 30;
+    dx.at(roi.width / 2, roi.height / 2) = 90;
+    for (float low : {20.0f, 0.5f}) {
+      const auto out = runCanny(dx, dy, low, 60);
+      EXPECT_TRUE(sameImage(out, referenceCanny(dx, dy, low, 60)));
+      int marked = 0;
+      for (int y = 0; y < roi.height; ++y) {
+        for (int x = 0; x < roi.width; ++x) marked += out.at(x, y) == 255;
+      }
+      EXPECT_EQ(1, marked) << "low " << low;
     }
   }
 }

@@ -853,10 +853,14 @@ ptrdiff_t cannyClassify(const int16_t* dx, int dxStep, const int16_t* dy,
                         int dyStep, float low, float high,
                         const CannyLayout& layout) {
   // The zero words and rows around the plane rows; the suppression clears
-  // each row before it fills it.
+  // each row before it fills it. The word before the edge plane's row -1
+  // (the zero row between the planes) is the last word of the last weak
+  // row, whose bit 63 the hysteresis of row 0 reads as the left neighbour
+  // of its row above from the first row on: it is cleared here with the
+  // zero row, long before that row's suppression.
   const size_t frame = static_cast<size_t>(layout.rowBytes);
   std::memset(layout.planes, 0, 8 + frame);
-  std::memset(layout.weakRow(layout.height), 0, frame);
+  std::memset(layout.weakRow(layout.height) - 8, 0, 8 + frame);
   std::memset(layout.edgeRow(layout.height), 0, frame + 8);
   return HWY_DYNAMIC_DISPATCH(CannyClassify)(dx, dxStep, dy, dyStep, low, high,
                                              layout);
