@@ -29,6 +29,19 @@ def guard_intact(full, width, guard=0x5A):
     return bool((full[:, width:].view(np.uint8) == guard).all())
 
 
+def fill_new_arrays(monkeypatch, fill):
+    """Makes np.empty (through which the package gets its work buffers and
+    results) return arrays whose bytes all hold `fill`."""
+    empty = np.empty
+
+    def filled(*args, **kwargs):
+        array = empty(*args, **kwargs)
+        array.reshape(-1, order="A").view(np.uint8)[...] = fill
+        return array
+
+    monkeypatch.setattr(np, "empty", filled)
+
+
 def needs(name):
     """Skips a test when the loaded library lacks a family (a build from
     before that family was merged)."""

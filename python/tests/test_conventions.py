@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 import derivi6
+from conftest import fill_new_arrays
 
 H, W = 6, 8
 
@@ -172,6 +173,19 @@ def _same(got, want):
                               want.view(np.uint8))
     else:
         assert got == want
+
+
+@pytest.mark.parametrize("case", CASES, ids=IDS)
+def test_what_new_buffers_held_never_changes_a_result(rng, case, monkeypatch):
+    """Work buffers and results start as np.empty: all bits clear or all
+    set, the results are the same."""
+    inputs = _inputs(rng)
+    results = []
+    for fill in (0x00, 0xFF):
+        fill_new_arrays(monkeypatch, fill)
+        results.append(case.call([inputs[n].copy() for n in case.args]))
+        monkeypatch.undo()
+    _same(results[1], results[0])
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)

@@ -6,7 +6,7 @@ import pytest
 from scipy import ndimage
 
 import derivi6
-from conftest import needs
+from conftest import fill_new_arrays, needs
 
 pytestmark = needs("ruxiCanny_16s8u_C1R")
 
@@ -40,6 +40,16 @@ def test_canny_matches_reference(rng, low, high):
     dx, dy = (ndimage.uniform_filter(d.astype(float), 3).astype(np.int16) for d in (dx, dy))
     np.testing.assert_array_equal(derivi6.canny_derivatives(dx, dy, low, high),
                                   canny_reference(dx, dy, low, high))
+
+
+def test_canny_keeps_a_lone_weak_corner_pixel_off_whatever_the_buffer_held(monkeypatch):
+    """A weak pixel at (0, 0) out of reach of the one edge stays 0 with a
+    work buffer of set bits (the frame bits around the planes)."""
+    dx = np.zeros((9, 12), np.int16)
+    dx[0, 0], dx[5, 7] = 150, 500
+    fill_new_arrays(monkeypatch, 0xFF)
+    edges = derivi6.canny_derivatives(dx, np.zeros_like(dx), 100, 300)
+    assert np.argwhere(edges).tolist() == [[5, 7]]
 
 
 def test_canny_of_an_image_outlines_a_square():
