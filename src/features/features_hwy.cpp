@@ -378,9 +378,10 @@ HWY_INLINE FrontierWord CannyFrontierWord(const uint8_t* weakAt, const uint8_t* 
   return f;
 }
 
-// The first part for the Lanes(d) words from byte k, the same operations
-// as CannyFrontierWord on lanes of 64 bits, into the arrays of `out`.
-// Returns false, storing nothing, when none of the words holds a weak pixel.
+// The first part for the Lanes(d) words from weakAt and edgeAt, the same
+// operations as CannyFrontierWord on lanes of 64 bits, each field of
+// FrontierWord into its own array. Returns false, storing nothing, when
+// none of the words holds a weak pixel.
 template <class D>
 HWY_INLINE bool CannyFrontierWords(D d, const uint8_t* weakAt, const uint8_t* edgeAt,
                                    ptrdiff_t rowBytes, uint64_t* runsOut, uint64_t* edgesOut,
